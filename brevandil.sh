@@ -1,0 +1,54 @@
+#!/bin/sh
+# Sets up, builds and starts the reader, or runs every test, on Debian 12.
+#   ./brevandil.sh run    install what is missing, build, start the reader
+#   ./brevandil.sh test   install what is missing, build, run every test
+# Both can be run again at any time: they install and rebuild only what is needed.
+set -eu
+cd "$(dirname "$0")"
+
+# What the reader needs to build and run: the toolchain, Qt 6 and the Chinese
+# fonts that stand in for the window's Windows fonts.
+RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-uming fonts-wqy-microhei"
+# What the tests need besides.
+TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils"
+
+install_missing() {
+    missing=""
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+            || missing="$missing $package"
+    done
+    [ -z "$missing" ] && return 0
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing:$missing"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
+build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build --parallel 2
+}
+
+case "${1:-run}" in
+run)
+    install_missing $RUN_PACKAGES
+    build
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        exec build/brevandil
+    fi
+    shot="$(pwd)/build/brevandil-screenshot.png"
+    QT_QPA_PLATFORM=offscreen build/brevandil-screenshot "$shot"
+    echo "No display here: the window was rendered offscreen to $shot"
+    ;;
+test)
+    install_missing $RUN_PACKAGES $TEST_PACKAGES
+    build
+    cd build && ctest --output-on-failure --parallel 2
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,231 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+
+TApplication *Application = nullptr;
+
+namespace {
+
+// Reads a text resource; a single trailing line break is not a line of its own.
+QString ReadLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+Qt::WindowFlags BorderFlags(const QString &icons)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    const QStringList names = icons.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        const QString n = name.trimmed();
+        if (n == QLatin1String("systemMenu"))
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        else if (n == QLatin1String("minimize"))
+            flags |= Qt::WindowMinimizeButtonHint;
+        else if (n == QLatin1String("maximize"))
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+// A text box paints its selection with the inactive colours while it lacks the
+// focus. This keeps those equal to the plain text colours, also after a style
+// sheet has given the box a palette of its own.
+class SelectionHider : public QObject
+{
+public:
+    explicit SelectionHider(QPlainTextEdit *edit)
+        : QObject(edit)
+    {
+        edit->installEventFilter(this);
+        Apply(edit);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Polish || type == QEvent::PaletteChange || type == QEvent::StyleChange)
+            Apply(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    static void Apply(QWidget *edit)
+    {
+        QPalette palette = edit->palette();
+        const QBrush base = palette.brush(QPalette::Active, QPalette::Base);
+        const QBrush text = palette.brush(QPalette::Active, QPalette::Text);
+        if (palette.brush(QPalette::Inactive, QPalette::Highlight) == base
+            && palette.brush(QPalette::Inactive, QPalette::HighlightedText) == text)
+            return;
+        palette.setBrush(QPalette::Inactive, QPalette::Highlight, base);
+        palette.setBrush(QPalette::Inactive, QPalette::HighlightedText, text);
+        edit->setPalette(palette);
+    }
+};
+
+} // namespace
+
+TForm::TForm(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void TForm::DoCreate()
+{
+    emit OnCreate();
+}
+
+void TForm::ApplyDescription()
+{
+    const QVariant icons = property("borderIcons");
+    if (icons.isValid())
+        setWindowFlags(BorderFlags(icons.toString()));
+    centreOnShow_ = property("position").toString() == QLatin1String("screenCenter");
+
+    // A widget with a `fontHeight` has a font of its own: the family of its
+    // description's font element, and that character height in pixels (which
+    // the font element cannot say). Every other widget takes its parent's
+    // font. Fonts are set on every widget, parents first, because a style
+    // sheet in force stops the toolkit's own inheritance of fonts.
+    QList<QWidget *> widgets = findChildren<QWidget *>();
+    widgets.prepend(this);
+    for (QWidget *widget : std::as_const(widgets)) {
+        const int height = widget->property("fontHeight").toInt();
+        const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
+        if (height > 0) {
+            QFont font = widget->font();
+            font.setPixelSize(height);
+            widget->setFont(font);
+        } else if (parent) {
+            widget->setFont(parent->font());
+        }
+    }
+
+    const auto edits = findChildren<QPlainTextEdit *>();
+    for (QPlainTextEdit *edit : edits) {
+        const QVariant lines = edit->property("lines");
+        if (lines.isValid())
+            edit->setPlainText(ReadLines(lines.toString()));
+        if (edit->property("hideSelection").toBool())
+            new SelectionHider(edit);
+    }
+
+    const auto lists = findChildren<QListWidget *>();
+    for (QListWidget *list : lists) {
+        const int height = list->property("itemHeight").toInt();
+        if (height <= 0)
+            continue;
+        list->setUniformItemSizes(true);
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setSizeHint(QSize(0, height));
+    }
+
+    const auto bars = findChildren<QStatusBar *>();
+    for (QStatusBar *bar : bars) {
+        const QStringList widths = bar->property("panels").toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &width : widths) {
+            auto *panel = new QLabel(bar);
+            panel->setFixedWidth(width.trimmed().toInt());
+            bar->addWidget(panel);
+        }
+    }
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (centreOnShow_) {
+        centreOnShow_ = false;
+        centreOnFrame_ = true;
+        CentreOnScreen();
+    }
+}
+
+bool TForm::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The window manager's frame is known only once the window is mapped: when
+    // it first appears, centre the frame rather than the client area.
+    if (centreOnFrame_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry().size() != size()) {
+        centreOnFrame_ = false;
+        CentreOnScreen();
+    }
+    return handled;
+}
+
+void TForm::CentreOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->geometry();
+    const QSize frame = frameGeometry().size();
+    move(available.x() + (available.width() - frame.width()) / 2,
+         available.y() + (available.height() - frame.height()) / 2);
+}
+
+TApplication::TApplication(int &argc, char **argv)
+{
+    argc_ = argc > 0 ? 1 : 0;
+    if (!QApplication::instance())
+        ownApp_ = std::make_unique<QApplication>(argc_, argv);
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // The application owns its forms and frees them before the toolkit goes.
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+        delete *it;
+    forms_.clear();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    // Two Windows family names are used by the window's fonts. Where the
+    // Windows fonts are installed they are used; elsewhere the nearest
+    // Chinese fonts of the desktop stand in.
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                                QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                               {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN")});
+}
+
+void TApplication::Adopt(TForm *form)
+{
+    forms_.push_back(form);
+    if (!mainForm_) {
+        mainForm_ = form;
+        // Closing the main form ends the program; its siblings go with it.
+        form->setAttribute(Qt::WA_QuitOnClose, true);
+    }
+}
+
+int TApplication::Run()
+{
+    if (!mainForm_)
+        return 0;
+    mainForm_->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,51 @@
+#include "StdCtrls.h"
+
+#include <QMouseEvent>
+
+void TLabel::mousePressEvent(QMouseEvent *event)
+{
+    QLabel::mousePressEvent(event);
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click)
+        emit OnClick();
+}
+
+TListBox::TListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    connect(this, &QListWidget::itemSelectionChanged, this, &TListBox::SelectionChanged);
+}
+
+void TListBox::SelectionChanged()
+{
+    if (pressed_)
+        changedWhilePressed_ = true; // reported once, at the release
+    else
+        emit OnClick(); // keyboard: arrows, Home/End, type-ahead
+}
+
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    changedWhilePressed_ = false;
+    QListWidget::mousePressEvent(event);
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (!pressed_ || event->button() != Qt::LeftButton)
+        return;
+    pressed_ = false;
+    const QListWidgetItem *under = itemAt(event->position().toPoint());
+    if (changedWhilePressed_ || (under && under->isSelected()))
+        emit OnClick();
+    changedWhilePressed_ = false;
+}

@@ -1,0 +1,71 @@
+// Builds the reader's window the way start-up does, for the tests.
+#pragma once
+
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "Themes.h"
+#include "Unit1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+struct Reader
+{
+    int argc = 1;
+    char name[10] = "brevandil";
+    char *argv[2] = {name, nullptr};
+    TApplication application{argc, argv};
+    bool styled = false;
+
+    explicit Reader(bool show = true)
+    {
+        Application->Initialize();
+        Application->MainFormOnTaskBar = true;
+        styled = TStyleManager::TrySetStyle(QStringLiteral("Sky"), false);
+        Application->CreateForm(Form1);
+        if (show) {
+            Form1->show();
+            QApplication::setActiveWindow(Form1);
+        }
+    }
+    TForm1 *operator->() const { return Form1; }
+};
+
+// What a modal message box showed before it was dismissed.
+struct SeenBox
+{
+    bool shown = false;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// Runs `action`, and dismisses the first modal message box it opens with its
+// first button, recording what the box showed.
+inline SeenBox WatchModal(const std::function<void()> &action)
+{
+    SeenBox seen;
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [&seen, timer] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.shown = true;
+        seen.text = box->text();
+        seen.icon = box->icon();
+        const auto buttons = box->buttons();
+        for (QAbstractButton *button : buttons)
+            seen.buttons << button->text();
+        timer->stop();
+        buttons.first()->click();
+    });
+    timer->start();
+    action();
+    delete timer;
+    return seen;
+}
