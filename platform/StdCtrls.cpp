@@ -38,6 +38,14 @@ void TListBox::mousePressEvent(QMouseEvent *event)
     QListWidget::mousePressEvent(event);
 }
 
+void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // the second press of a double click
+    pressed_ = event->button() == Qt::LeftButton;
+    changedWhilePressed_ = false;
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
 void TListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QListWidget::mouseReleaseEvent(event);

@@ -24,8 +24,9 @@ private:
 };
 
 // A list box that reports OnClick once for every selection the user makes:
-// a click on an item (the selected one too), a press-drag-release that ends
-// on another item, or a keyboard move of the selection.
+// a click on an item (the selected one too; each click of a double click), a
+// press-drag-release that ends on another item, or a keyboard move of the
+// selection.
 class TListBox : public QListWidget
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
