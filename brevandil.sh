@@ -6,11 +6,16 @@
 set -eu
 cd "$(dirname "$0")"
 
-# What the reader needs to build and run: the toolchain, Qt 6 and the Chinese
-# fonts that stand in for the window's Windows fonts.
-RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-uming fonts-wqy-microhei"
-# What the tests need besides.
-TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils"
+# What the reader needs to build and run: the toolchain, Qt 6, the Chinese
+# fonts that stand in for the window's Windows fonts, Qt's Wayland platform and
+# the input-method frontends for typing Chinese.
+RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-uming fonts-wqy-microhei
+    qt6-wayland fcitx5-frontend-qt6 ibus"
+# What the tests need besides: an X server, a window manager and X tools, the
+# accessibility bus and a screen reader's library, a Wayland compositor, the
+# desktop-file and AppStream validators and the package tools.
+TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
+    desktop-file-utils appstream dpkg-dev file"
 
 install_missing() {
     missing=""

@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -78,11 +80,21 @@ private:
     }
 };
 
+// Assistive technologies see a form as a window (a frame), not a pane.
+QAccessibleInterface *FormAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TForm") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TForm::TForm(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(FormAccessible), true);
+    Q_UNUSED(factoryInstalled);
 }
 
 void TForm::DoCreate()
@@ -159,12 +171,17 @@ void TForm::showEvent(QShowEvent *event)
 bool TForm::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    // The window manager's frame is known only once the window is mapped: when
-    // it first appears, centre the frame rather than the client area.
-    if (centreOnFrame_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && frameGeometry().size() != size()) {
-        centreOnFrame_ = false;
-        CentreOnScreen();
+    // The window manager's frame is known only some time after the window is
+    // mapped: once it is, centre the frame rather than the client area. The
+    // user's first touch of the window ends the wait.
+    if (centreOnFrame_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::NonClientAreaMouseButtonPress) {
+            centreOnFrame_ = false;
+        } else if (frameGeometry().size() != size()) {
+            centreOnFrame_ = false;
+            CentreOnScreen();
+        }
     }
     return handled;
 }
@@ -185,6 +202,10 @@ TApplication::TApplication(int &argc, char **argv)
     argc_ = argc > 0 ? 1 : 0;
     if (!QApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc_, argv);
+#ifdef BREVANDIL_APP_ID
+    // ties the windows to the desktop entry (the Wayland app id)
+    QGuiApplication::setDesktopFileName(QStringLiteral(BREVANDIL_APP_ID));
+#endif
     Application = this;
 }
 

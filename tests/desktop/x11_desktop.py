@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""The reader on a real X server with a real window manager, driven only from outside.
+
+Usage: x11_desktop.py PATH-TO-brevandil
+Starts its own Xvfb, D-Bus session (with the accessibility bus) and openbox,
+launches the program as a user would, and checks what the window manager and
+a screen reader see. Everything it starts is ended by process id.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+from session import Failure, Session, wait_for
+
+SCREEN = (2560, 1600)
+TITLE = "中医Morvessa1.01.20160123"
+
+
+class Desktop(Session):
+    def __init__(self, program):
+        super().__init__()
+        self.program = program
+        self.runtime = tempfile.TemporaryDirectory(prefix="brevandil-x11-")
+        os.chmod(self.runtime.name, 0o700)
+        self.env["XDG_RUNTIME_DIR"] = self.runtime.name
+        self.env["HOME"] = self.runtime.name
+
+    def close(self):
+        super().close()
+        self.runtime.cleanup()
+
+    def bring_up(self):
+        read, write = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+                   pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        # the accessibility bus, up before the program looks for it
+        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stderr=subprocess.DEVNULL)
+        has_owner = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                     "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
+        if not wait_for(lambda: "boolean true" in self.run(has_owner, check=False)):
+            raise Failure("the accessibility bus did not start")
+
+        self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"], check=False)):
+            raise Failure("openbox did not start")
+
+    def launch(self, **extra):
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra)
+        proc = self.start([self.program], env=env, stderr=subprocess.DEVNULL)
+        windows = wait_for(lambda: self.windows_of(proc.pid), timeout=20)
+        if not windows:
+            raise Failure("no window appeared")
+        window = windows[0]
+        # mapped, framed and placed
+        wait_for(lambda: self.frame_extents(window) is not None, timeout=5)
+        wait_for(lambda: False, timeout=0.5)
+        return proc, window
+
+    def windows_of(self, pid):
+        rows = self.run(["wmctrl", "-lp"], check=False).splitlines()
+        return [row.split()[0] for row in rows if len(row.split()) > 2 and row.split()[2] == str(pid)]
+
+    def prop(self, window, name):
+        return self.run(["xprop", "-id", window, name], check=False)
+
+    def frame_extents(self, window):
+        m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", self.prop(window, "_NET_FRAME_EXTENTS"))
+        return tuple(map(int, m.groups())) if m else None
+
+    def geometry(self, window):
+        info = self.run(["xwininfo", "-id", window])
+        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
+
+    def exits_cleanly(self, proc, timeout=10):
+        try:
+            return proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+SCREEN_READER = r"""
+import sys, pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+apps = [a for a in desktop if a is not None and a.name == "brevandil"]
+if not apps:
+    print("no application"); sys.exit(1)
+window = apps[0][0]
+print("window:", window.getRoleName(), "|", window.name)
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+nodes = list(walk(window))
+lists = [n for n in nodes if n.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX)]
+items = [c for l in lists for c in l if c.getRole() == pyatspi.ROLE_LIST_ITEM]
+print("list:", lists[0].name if lists else None, "|", len(items), "items |", "".join(i.name[:2] for i in items[:3]), "...")
+texts = {n.name: n.queryText() for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and n.name}
+for name in ("简介", "原文"):
+    t = texts.get(name)
+    print("text:", name, "|", t.characterCount if t else None, "|", t.getText(0, 12) if t else None)
+print("names:", sorted(n.name for n in nodes if n.name and n.getRole() != pyatspi.ROLE_LIST_ITEM))
+"""
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    with Desktop(program) as d:
+        d.bring_up()
+
+        proc, window = d.launch()
+        title = d.prop(window, "_NET_WM_NAME")
+        d.check("title", TITLE in title, title.strip())
+        hints = d.prop(window, "WM_NORMAL_HINTS")
+        fixed = "minimum size: 566 by 598" in hints and "maximum size: 566 by 598" in hints
+        d.check("size hints fixed at 566 x 598", fixed, " ".join(l.strip() for l in hints.splitlines()[1:3]))
+        actions = d.prop(window, "_NET_WM_ALLOWED_ACTIONS")
+        d.check("no maximize allowed", "MAXIMIZE" not in actions and "_NET_WM_ACTION_CLOSE" in actions,
+                actions.split("=", 1)[-1].strip())
+        x, y, w, h = d.geometry(window)
+        left, right, top, bottom = d.frame_extents(window)
+        frame = (x - left, y - top, w + left + right, h + top + bottom)
+        centre = (frame[0] + frame[2] / 2, frame[1] + frame[3] / 2)
+        off = (centre[0] - SCREEN[0] / 2, centre[1] - SCREEN[1] / 2)
+        d.check("client 566 x 598", (w, h) == (566, 598), "%d x %d" % (w, h))
+        d.check("frame centred within 2 px", abs(off[0]) <= 2 and abs(off[1]) <= 2,
+                "frame %s, centre off by %s" % (frame, off))
+        d.check("one top-level window", len(d.windows_of(proc.pid)) == 1, d.windows_of(proc.pid))
+        icon = d.prop(window, "_NET_WM_ICON")
+        d.check("32 x 32 icon", "Icon (32 x 32)" in icon, re.findall(r"Icon \(\d+ x \d+\)", icon))
+
+        reader = subprocess.run(["/usr/bin/python3", "-c", SCREEN_READER], env=d.env,
+                                capture_output=True, text=True, timeout=60)
+        seen = reader.stdout + reader.stderr
+        d.check("screen reader: window", "window: frame | " + TITLE in seen, seen.splitlines()[:1])
+        d.check("screen reader: twenty list items", "| 20 items |" in seen,
+                [l for l in seen.splitlines() if l.startswith("list:")])
+        d.check("screen reader: text boxes' text", "text: 简介 | 895 |" in seen and "text: 原文 | 14170 |" in seen,
+                [l for l in seen.splitlines() if l.startswith("text:")])
+        print("     accessible names:", [l for l in seen.splitlines() if l.startswith("names:")], flush=True)
+
+        d.run(["xdotool", "windowactivate", "--sync", window])
+        d.run(["xdotool", "key", "--window", window, "Escape"])
+        wait_for(lambda: False, timeout=0.5)
+        d.check("Esc does not close", proc.poll() is None and d.windows_of(proc.pid), "running")
+        d.run(["wmctrl", "-i", "-c", window])
+        status = d.exits_cleanly(proc)
+        d.check("title bar close ends with status 0", status == 0, status)
+
+        proc, window = d.launch()
+        d.run(["xdotool", "windowactivate", "--sync", window])
+        d.run(["xdotool", "mousemove", "--window", window, "520", "560", "click", "1"])
+        status = d.exits_cleanly(proc)
+        d.check("a click on 退出 ends with status 0", status == 0, status)
+
+        proc, window = d.launch(QT_SCALE_FACTOR="2")
+        _, _, w, h = d.geometry(window)
+        hints = d.prop(window, "WM_NORMAL_HINTS")
+        d.check("scale 2: 1132 x 1196, fixed", (w, h) == (1132, 1196) and "maximum size: 1132 by 1196" in hints,
+                "%d x %d" % (w, h))
+        d.run(["wmctrl", "-i", "-c", window])
+        d.exits_cleanly(proc)
+
+        return 1 if d.failures else 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except Failure as failure:
+        print("FAIL", failure, flush=True)
+        sys.exit(1)
