@@ -15,7 +15,7 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
 # accessibility bus and a screen reader's library, a Wayland compositor, the
 # desktop-file and AppStream validators and the package tools.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
-    desktop-file-utils appstream dpkg-dev file"
+    desktop-file-utils appstream dpkg-dev file valgrind"
 
 install_missing() {
     missing=""
@@ -31,15 +31,18 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
+# build DIR [CMAKE-OPTIONS...]
 build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build --parallel 2
+    dir=$1
+    shift
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" --parallel 2
 }
 
 case "${1:-run}" in
 run)
     install_missing $RUN_PACKAGES
-    build
+    build build -DCMAKE_BUILD_TYPE=Release
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         exec build/brevandil
     fi
@@ -49,8 +52,14 @@ run)
     ;;
 test)
     install_missing $RUN_PACKAGES $TEST_PACKAGES
-    build
-    cd build && ctest --output-on-failure --parallel 2
+    # The release build, then the same suite built with AddressSanitizer and
+    # UndefinedBehaviorSanitizer. The last line is ctest's summary.
+    build build -DCMAKE_BUILD_TYPE=Release
+    build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
+    status=0
+    (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
+    (cd build && ctest --output-on-failure --parallel 2) || status=1
+    exit $status
     ;;
 *)
     echo "usage: $0 run|test" >&2

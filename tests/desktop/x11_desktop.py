@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The reader on a real X server with a real window manager, driven only from outside.
 
-Usage: x11_desktop.py PATH-TO-brevandil
+Usage: x11_desktop.py [--burst] PATH-TO-brevandil
 Starts its own Xvfb, D-Bus session (with the accessibility bus) and openbox,
 launches the program as a user would, and checks what the window manager and
 a screen reader see. Everything it starts is ended by process id.
 """
+import json
 import os
+import random
 import re
 import subprocess
 import sys
@@ -116,10 +118,91 @@ print("names:", sorted(n.name for n in nodes if n.name and n.getRole() != pyatsp
 """
 
 
+# Where a user would click, read as a screen reader reads it, and what the
+# full-text box holds and has selected.
+SCREEN_GEOMETRY = r"""
+import json, pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+window = [a for a in desktop if a is not None and a.name == "brevandil"][0][0]
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+def centre(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return [e.x + e.width // 2, e.y + e.height // 2, e.height > 0 and node.getState().contains(pyatspi.STATE_SHOWING)]
+nodes = list(walk(window))
+out = {"tabs": {n.name: centre(n) for n in nodes if n.getRole() == pyatspi.ROLE_PAGE_TAB},
+       "items": [[c.name] + centre(c) for n in nodes if n.getRole() == pyatspi.ROLE_LIST for c in n]}
+text = [n for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and n.name == "原文"][0].queryText()
+out["count"] = text.characterCount
+out["selected"] = text.getText(*text.getSelection(0)) if text.getNSelections() else ""
+print(json.dumps(out))
+"""
+
+
+def read_screen(d):
+    out = subprocess.run(["/usr/bin/python3", "-c", SCREEN_GEOMETRY], env=d.env, capture_output=True, text=True,
+                         timeout=60)
+    if out.returncode != 0:
+        raise Failure("screen reader: " + out.stderr.strip()[-300:])
+    return json.loads(out.stdout)
+
+
+def burst(d, seed, actions=400):
+    """Hundreds of real clicks and key presses in quick succession on the list,
+    the tabs and the update button; never on the exit button."""
+    proc, window = d.launch(BROWSER="true")
+    d.run(["xdotool", "windowactivate", "--sync", window])
+    screen = read_screen(d)
+    tab = screen["tabs"]["Morvessa原文"]
+    d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
+    screen = read_screen(d)
+    items = [i for i in screen["items"] if i[3]]  # those showing
+    x, y, w, h = d.geometry(window)
+    button2 = (x + 391 + 37, y + 548 + 12)
+    rng = random.Random(seed)
+    keys = ["Up", "Down", "Home", "End", "Page_Up", "Page_Down"]
+    words = []
+    for _ in range(actions):
+        pick = rng.random()
+        if pick < 0.55:
+            _, cx, cy, _ = rng.choice(items)
+            words += ["mousemove", str(cx), str(cy), "click", "1"]
+        elif pick < 0.9:
+            words += ["key", rng.choice(keys)]
+        elif pick < 0.97:
+            target = rng.choice(list(screen["tabs"].values()))
+            words += ["mousemove", str(target[0]), str(target[1]), "click", "1"]
+        else:
+            words += ["mousemove", str(button2[0]), str(button2[1]), "click", "1"]
+    d.run(["xdotool"] + words, timeout=120)
+    wait_for(lambda: False, timeout=1.0)
+    d.check("survives %d actions (seed %d)" % (actions, seed), proc.poll() is None, "running")
+
+    # consistent afterwards: a click on a category selects its name in the unchanged text
+    d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
+    wait_for(lambda: False, timeout=0.3)
+    name, cx, cy, _ = [i for i in read_screen(d)["items"] if i[3]][5]  # the list may have scrolled
+    d.run(["xdotool", "mousemove", str(cx), str(cy), "click", "1"])
+    wait_for(lambda: False, timeout=0.5)
+    screen = read_screen(d)
+    d.check("then a click selects the name in the unchanged text",
+            screen["selected"] == name and screen["count"] == 14170,
+            "selected %r of %d" % (screen["selected"], screen["count"]))
+    d.run(["wmctrl", "-i", "-c", window])
+    status = d.exits_cleanly(proc)
+    d.check("and closes with status 0", status == 0, status)
+
+
 def main():
-    program = os.path.abspath(sys.argv[1])
+    program = os.path.abspath(sys.argv[-1])
     with Desktop(program) as d:
         d.bring_up()
+        if "--burst" in sys.argv:
+            burst(d, seed=int(os.environ.get("BREVANDIL_SEED", random.randrange(1 << 30))))
+            return 1 if d.failures else 0
 
         proc, window = d.launch()
         title = d.prop(window, "_NET_WM_NAME")
