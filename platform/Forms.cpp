@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextDocument>
 
 TApplication *Application = nullptr;
 
@@ -42,6 +43,37 @@ Qt::WindowFlags BorderFlags(const QString &icons)
             flags |= Qt::WindowMaximizeButtonHint;
     }
     return flags;
+}
+
+// Puts a text box's caret at the start of its text when the box is first
+// shown. Until then the box need not lay out any of its text.
+class CaretToStartOnShow : public QObject
+{
+public:
+    explicit CaretToStartOnShow(QPlainTextEdit *edit)
+        : QObject(edit)
+    {
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            static_cast<QPlainTextEdit *>(watched)->moveCursor(QTextCursor::Start);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+// Gives a text box its text the way the document takes it, without the box
+// laying out (and so loading the fonts for) text that is not on screen yet.
+void LoadLines(QPlainTextEdit *edit, const QString &text)
+{
+    QTextDocument *document = edit->document();
+    document->setPlainText(text);
+    document->setModified(false);
+    new CaretToStartOnShow(edit);
 }
 
 // A text box paints its selection with the inactive colours while it lacks the
@@ -106,33 +138,14 @@ void TForm::ApplyDescription()
 {
     const QVariant icons = property("borderIcons");
     if (icons.isValid())
-        setWindowFlags(BorderFlags(icons.toString()));
+        overrideWindowFlags(BorderFlags(icons.toString())); // the native window does not exist yet
     centreOnShow_ = property("position").toString() == QLatin1String("screenCenter");
-
-    // A widget with a `fontHeight` has a font of its own: the family of its
-    // description's font element, and that character height in pixels (which
-    // the font element cannot say). Every other widget takes its parent's
-    // font. Fonts are set on every widget, parents first, because a style
-    // sheet in force stops the toolkit's own inheritance of fonts.
-    QList<QWidget *> widgets = findChildren<QWidget *>();
-    widgets.prepend(this);
-    for (QWidget *widget : std::as_const(widgets)) {
-        const int height = widget->property("fontHeight").toInt();
-        const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
-        if (height > 0) {
-            QFont font = widget->font();
-            font.setPixelSize(height);
-            widget->setFont(font);
-        } else if (parent) {
-            widget->setFont(parent->font());
-        }
-    }
 
     const auto edits = findChildren<QPlainTextEdit *>();
     for (QPlainTextEdit *edit : edits) {
         const QVariant lines = edit->property("lines");
         if (lines.isValid())
-            edit->setPlainText(ReadLines(lines.toString()));
+            LoadLines(edit, ReadLines(lines.toString()));
         if (edit->property("hideSelection").toBool())
             new SelectionHider(edit);
     }
@@ -155,6 +168,28 @@ void TForm::ApplyDescription()
             panel->setFixedWidth(width.trimmed().toInt());
             bar->addWidget(panel);
         }
+    }
+
+    // A widget with a `fontName` or `fontHeight` has a font of its own: that
+    // family (or its parent's) at that character height in pixels (or its
+    // parent's), which the description's font element cannot say. Every other
+    // widget takes its parent's font. Fonts are set on every widget, parents
+    // first, because a style sheet in force stops the toolkit's own
+    // inheritance of fonts. They are set after the texts: a text box given a
+    // font while it holds no text lays out its empty line at once, and that
+    // loads the font, even on a page that is not shown yet.
+    QList<QWidget *> widgets = findChildren<QWidget *>();
+    widgets.prepend(this);
+    for (QWidget *widget : std::as_const(widgets)) {
+        const QString family = widget->property("fontName").toString();
+        const int height = widget->property("fontHeight").toInt();
+        const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
+        QFont font = parent ? parent->font() : widget->font();
+        if (!family.isEmpty())
+            font.setFamilies({family});
+        if (height > 0)
+            font.setPixelSize(height);
+        widget->setFont(font);
     }
 }
 

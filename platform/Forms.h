@@ -14,7 +14,8 @@ class QApplication;
 //
 // The description may carry these dynamic properties, which the form applies
 // once the widgets exist:
-//   on any widget:     fontHeight   character height of its font in pixels
+//   on any widget:     fontName     family of its font
+//                      fontHeight   character height of its font in pixels
 //   on the form:       borderIcons  "systemMenu,minimize,maximize" (any of them)
 //                      position     "screenCenter"
 //   on a text box:     lines        resource path of a UTF-8 text to show

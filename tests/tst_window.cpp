@@ -126,6 +126,13 @@ void TestWindow::controlSettings()
         QCOMPARE(p.brush(QPalette::Inactive, QPalette::Highlight), p.brush(QPalette::Active, QPalette::Base));
         QCOMPARE(p.brush(QPalette::Inactive, QPalette::HighlightedText), p.brush(QPalette::Active, QPalette::Text));
     }
+    // each box opens at the start of its text, the caret before the first character
+    f->PageControl1->setCurrentIndex(1);
+    for (QPlainTextEdit *memo : {f->Memo1, f->Memo2}) {
+        QCOMPARE(memo->textCursor().position(), 0);
+        QCOMPARE(memo->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+        QVERIFY(!memo->document()->isModified());
+    }
     QCOMPARE(f->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(f->Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
