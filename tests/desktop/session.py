@@ -2,6 +2,7 @@
 import os
 import signal
 import subprocess
+import sys
 import time
 
 
@@ -72,3 +73,12 @@ def wait_for(condition, timeout=10.0, step=0.02):
             return value
         time.sleep(step)
     return None
+
+
+def run_main(main):
+    """Runs a test's main and exits with its status; a Failure counts as a failed check."""
+    try:
+        sys.exit(main())
+    except Failure as failure:
+        print("FAIL", failure, flush=True)
+        sys.exit(1)

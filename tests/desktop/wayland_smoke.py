@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from session import Failure, Session, wait_for
+from session import Failure, Session, run_main, wait_for
 
 
 def main():
@@ -49,8 +49,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL", failure, flush=True)
-        sys.exit(1)
+    run_main(main)

@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-from session import Failure, Session, wait_for
+from session import Failure, Session, run_main, wait_for
 
 SCREEN = (2560, 1600)
 TITLE = "中医Morvessa1.01.20160123"
@@ -261,8 +261,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL", failure, flush=True)
-        sys.exit(1)
+    run_main(main)
