@@ -209,7 +209,8 @@ def main():
         d.check("title", TITLE in title, title.strip())
         hints = d.prop(window, "WM_NORMAL_HINTS")
         fixed = "minimum size: 566 by 598" in hints and "maximum size: 566 by 598" in hints
-        d.check("size hints fixed at 566 x 598", fixed, " ".join(l.strip() for l in hints.splitlines()[1:3]))
+        d.check("size hints fixed at 566 x 598", fixed,
+                "; ".join(l.strip() for l in hints.splitlines() if "imum size" in l))
         actions = d.prop(window, "_NET_WM_ALLOWED_ACTIONS")
         d.check("no maximize allowed", "MAXIMIZE" not in actions and "_NET_WM_ACTION_CLOSE" in actions,
                 actions.split("=", 1)[-1].strip())
