@@ -32,7 +32,6 @@ struct Reader
             QApplication::setActiveWindow(Form1);
         }
     }
-    TForm1 *operator->() const { return Form1; }
 };
 
 // What a modal message box showed before it was dismissed.

@@ -64,10 +64,10 @@ void TestWindow::controlTree()
     QVERIFY(control);
     QVERIFY(control->inherits(kind.toLatin1()));
     QCOMPARE(control->parentWidget()->objectName(), parent);
-    if (control->objectName() == QLatin1String("TabSheet2"))
-        Form1->PageControl1->setCurrentIndex(1); // a hidden page is laid out when shown
-    if (control->parentWidget() == Form1->GroupBox1 || control->parentWidget() == Form1->GroupBox2
-        || control->parentWidget() == Form1->TabSheet2) {
+    // the second page is laid out when it is first shown
+    const QWidget *parentWidget = control->parentWidget();
+    if (control == Form1->TabSheet2 || parentWidget == Form1->TabSheet2 || parentWidget == Form1->GroupBox1
+        || parentWidget == Form1->GroupBox2) {
         Form1->PageControl1->setCurrentIndex(1);
         QApplication::processEvents();
     }
