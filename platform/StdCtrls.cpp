@@ -31,18 +31,21 @@ void TListBox::SelectionChanged()
         emit OnClick(); // keyboard: arrows, Home/End, type-ahead
 }
 
-void TListBox::mousePressEvent(QMouseEvent *event)
+void TListBox::StartPress(const QMouseEvent *event)
 {
     pressed_ = event->button() == Qt::LeftButton;
     changedWhilePressed_ = false;
+}
+
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    StartPress(event);
     QListWidget::mousePressEvent(event);
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // the second press of a double click
-    pressed_ = event->button() == Qt::LeftButton;
-    changedWhilePressed_ = false;
+    StartPress(event); // the second press of a double click
     QListWidget::mouseDoubleClickEvent(event);
 }
 

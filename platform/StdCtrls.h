@@ -44,6 +44,7 @@ protected:
 
 private:
     void SelectionChanged();
+    void StartPress(const QMouseEvent *event);
 
     bool pressed_ = false;
     bool changedWhilePressed_ = false;

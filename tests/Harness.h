@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -33,6 +34,20 @@ struct Reader
         }
     }
 };
+
+// Where a row of the category list is on screen, scrolling it into view first.
+inline QPoint CategoryCentre(int row)
+{
+    QListWidgetItem *item = Form1->ListBox1->item(row);
+    Form1->ListBox1->scrollToItem(item);
+    return Form1->ListBox1->visualItemRect(item).center();
+}
+
+// A click on a row of the category list, as the user makes it.
+inline void ClickCategory(int row)
+{
+    QTest::mouseClick(Form1->ListBox1->viewport(), Qt::LeftButton, {}, CategoryCentre(row));
+}
 
 // What a modal message box showed before it was dismissed.
 struct SeenBox

@@ -9,18 +9,6 @@
 
 namespace {
 
-QPoint CentreOf(int row)
-{
-    QListWidgetItem *item = Form1->ListBox1->item(row);
-    Form1->ListBox1->scrollToItem(item);
-    return Form1->ListBox1->visualItemRect(item).center();
-}
-
-void Click(int row)
-{
-    QTest::mouseClick(Form1->ListBox1->viewport(), Qt::LeftButton, {}, CentreOf(row));
-}
-
 // Puts the list's current row at `row` without a jump, and the focus in the list.
 void FocusListAt(int row)
 {
@@ -108,7 +96,7 @@ void TestNavigation::everyCategory()
         FocusListAt(row == 0 ? 1 : row - 1);
         QTest::keyClick(Form1->ListBox1, row == 0 ? Qt::Key_Up : Qt::Key_Down);
     } else {
-        Click(row);
+        ClickCategory(row);
     }
     const QString name = Form1->ListBox1->item(row)->text();
     VerifyJumpedTo(name);
@@ -144,20 +132,20 @@ void TestNavigation::userActions()
     QWidget *viewport = list->viewport();
 
     if (action == QLatin1String("click-again")) {
-        Click(row);
+        ClickCategory(row);
         Form1->Memo2->moveCursor(QTextCursor::End); // the reader moved on
     }
     QSignalSpy spy(list, &TListBox::OnClick);
     if (action == QLatin1String("click") || action == QLatin1String("click-again")) {
-        Click(row);
+        ClickCategory(row);
     } else if (action == QLatin1String("drag")) {
-        QTest::mousePress(viewport, Qt::LeftButton, {}, CentreOf(2));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, CategoryCentre(2));
         for (int r = 3; r <= row; ++r)
-            QTest::mouseMove(viewport, CentreOf(r));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, CentreOf(row));
+            QTest::mouseMove(viewport, CategoryCentre(r));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, CategoryCentre(row));
     } else if (action == QLatin1String("double")) {
         // two clicks in quick succession: the toolkit reports the second press as a double click too
-        const QPoint at = CentreOf(row);
+        const QPoint at = CategoryCentre(row);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     } else if (action == QLatin1String("end")) {
@@ -188,7 +176,7 @@ void TestNavigation::typedCopyAboveHeadingIsFoundFirst()
     QPlainTextEdit *memo = Form1->Memo2;
     QTextCursor at(memo->document()->findBlockByNumber(200)); // inside the fourth category
     at.insertText(QStringLiteral("见祛寒之剂"));
-    Click(10);
+    ClickCategory(10);
     QCOMPARE(memo->textCursor().blockNumber(), 200);
     QCOMPARE(memo->textCursor().positionInBlock(), 5);
     VerifyJumpedTo(QStringLiteral("祛寒之剂"));
@@ -199,17 +187,17 @@ void TestNavigation::charactersBeyondTheBmpBeforeTheHeading()
     QPlainTextEdit *memo = Form1->Memo2;
     QTextCursor start(memo->document());
     start.insertText(QStringLiteral("\U00020000\U0001F33F\n")); // 4 code units and a line break
-    Click(0);
+    ClickCategory(0);
     QCOMPARE(memo->textCursor().selectionStart(), 5 + 8);
     QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("补益之剂"));
-    Click(19);
+    ClickCategory(19);
     VerifyJumpedTo(QStringLiteral("经产之剂"));
 }
 
 void TestNavigation::alteredHeadingSaysNotFound()
 {
     QPlainTextEdit *memo = Form1->Memo2;
-    Click(3);
+    ClickCategory(3);
     const QString name = QStringLiteral("理血之剂");
     QTextCursor heading = memo->document()->find(name);
     heading.insertText(QStringLiteral("理血之方"));
@@ -220,7 +208,7 @@ void TestNavigation::alteredHeadingSaysNotFound()
     memo->verticalScrollBar()->setValue(300);
     const QString before = memo->toPlainText();
 
-    const SeenBox box = WatchModal([] { Click(8); });
+    const SeenBox box = WatchModal([] { ClickCategory(8); });
     QVERIFY(box.shown);
     QCOMPARE(box.text, QStringLiteral("找不到"));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -249,7 +237,7 @@ void TestNavigation::lastScreenfulStaysAtTheEnd()
     QTextCursor cut(memo->document()->findBlockByNumber(1025));
     cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cut.removeSelectedText();
-    Click(19);
+    ClickCategory(19);
     VerifyJumpedTo(QStringLiteral("经产之剂"));
     QScrollBar *bar = memo->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());

@@ -130,9 +130,7 @@ public:
         QSignalSpy jumps(list, &TListBox::OnClick);
         const SeenBox box = WatchModal([&] {
             if (Bounded(2)) {
-                QListWidgetItem *item = list->item(Bounded(20));
-                list->scrollToItem(item);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+                ClickCategory(Bounded(20));
             } else {
                 list->setFocus();
                 static const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,

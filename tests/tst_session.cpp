@@ -27,10 +27,8 @@ private slots:
             QTabBar *tabs = Form1->PageControl1->findChild<QTabBar *>();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
             TListBox *list = Form1->ListBox1;
-            for (int row = 0; row < list->count(); ++row) {
-                list->scrollToItem(list->item(row));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-            }
+            for (int row = 0; row < list->count(); ++row)
+                ClickCategory(row);
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
             QTest::mouseClick(Form1->Label1, Qt::LeftButton, {}, QPoint(5, 5));
             QTest::mouseClick(Form1->Button2, Qt::LeftButton);
