@@ -32,18 +32,20 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
-# build DIR [CMAKE-OPTIONS...]
+# build DIR TARGETS [CMAKE-OPTIONS...]: TARGETS is "all" or a list of targets
 build() {
     dir=$1
-    shift
+    targets=$2
+    shift 2
     cmake -S . -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" --parallel 2
+    cmake --build "$dir" --parallel 2 --target $targets
 }
 
 case "${1:-run}" in
 run)
     install_missing $RUN_PACKAGES
-    build build -DCMAKE_BUILD_TYPE=Release
+    # Only the program and its offscreen renderer: no tests, no benchmarks.
+    build build "brevandil brevandil-screenshot" -DCMAKE_BUILD_TYPE=Release
     if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
         exec build/brevandil
     fi
@@ -55,8 +57,8 @@ test)
     install_missing $RUN_PACKAGES $TEST_PACKAGES
     # The release build, then the same suite built with AddressSanitizer and
     # UndefinedBehaviorSanitizer. The last line is ctest's summary.
-    build build -DCMAKE_BUILD_TYPE=Release
-    build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
+    build build all -DCMAKE_BUILD_TYPE=Release
+    build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
     status=0
     (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
     (cd build && ctest --output-on-failure --parallel 2) || status=1
