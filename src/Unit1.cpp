@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Dialogs.h"
+#include "ReaderTools.h"
 #include "StdCtrls.h"
 #include "WinApi.h"
 #include "ui_Unit1.h"
@@ -37,6 +38,8 @@ TForm1::TForm1(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ListBox1, &TListBox::OnClick, this, &TForm1::ListBox1Click);
     connect(Label1, &TLabel::OnClick, this, &TForm1::Label1Click);
+
+    new ReaderTools(this);
 }
 
 TForm1::~TForm1() = default;

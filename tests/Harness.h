@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -82,4 +83,25 @@ inline SeenBox WatchModal(const std::function<void()> &action)
     action();
     delete timer;
     return seen;
+}
+
+// Types `text` into `widget` as a user does: ASCII from the keyboard, every
+// run of other characters committed by the input method.
+inline void TypeText(QWidget *widget, const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        const bool ascii = text[i].unicode() < 0x80;
+        while (end < text.size() && (text[end].unicode() < 0x80) == ascii)
+            ++end;
+        if (ascii) {
+            QTest::keyClicks(widget, text.mid(i, end - i));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text.mid(i, end - i));
+            QApplication::sendEvent(widget, &commit);
+        }
+        i = end;
+    }
 }

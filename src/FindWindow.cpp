@@ -1,0 +1,320 @@
+#include "FindWindow.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Summary(const FindResult &result)
+{
+    switch (result.kind) {
+    case FindResult::Formula:
+    case FindResult::Line:
+        return result.name.isEmpty() ? result.category : result.name + QStringLiteral("　") + result.category;
+    case FindResult::Category:
+        return result.name + QStringLiteral("　分类");
+    case FindResult::More:
+        return QStringLiteral("还有 %1 条结果").arg(result.more);
+    case FindResult::Nothing:
+        return QStringLiteral("找不到");
+    }
+    return {};
+}
+
+bool Selectable(const FindResult &result)
+{
+    return result.kind == FindResult::Formula || result.kind == FindResult::Category
+        || result.kind == FindResult::Line;
+}
+
+} // namespace
+
+class FindResultsModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void SetResults(QList<FindResult> results)
+    {
+        beginResetModel();
+        results_ = std::move(results);
+        endResetModel();
+    }
+    const QList<FindResult> &Results() const { return results_; }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(results_.size()); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= results_.size())
+            return {};
+        const FindResult &result = results_[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return Summary(result);
+        case Qt::AccessibleDescriptionRole:
+            return result.kind == FindResult::Line ? result.line : QString();
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid() || index.row() >= results_.size() || !Selectable(results_[index.row()]))
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    }
+
+private:
+    QList<FindResult> results_;
+};
+
+namespace {
+
+// Draws a result: its name and category, and for a line of the text the
+// line below them with the match marked.
+class ResultDelegate : public QStyledItemDelegate
+{
+public:
+    ResultDelegate(FindResultsModel *model, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , model_(model)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int line = option.fontMetrics.height() + 6;
+        return QSize(option.rect.width(), IsLine(index) ? 2 * line - 4 : line);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QStyle *style = plain.widget ? plain.widget->style() : nullptr;
+        if (style)
+            style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+
+        const FindResult &result = model_->Results().at(index.row());
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &palette = option.palette;
+        const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+        const QColor dim = selected ? text : palette.color(QPalette::PlaceholderText);
+        const int height = option.fontMetrics.height() + 6;
+        QRect row = option.rect.adjusted(6, 0, -6, 0);
+        row.setHeight(height);
+
+        painter->save();
+        if (!Selectable(result)) {
+            painter->setPen(dim);
+            painter->drawText(row, Qt::AlignVCenter | Qt::AlignLeft, Summary(result));
+            painter->restore();
+            return;
+        }
+        const QString name = result.kind == FindResult::Line && result.name.isEmpty() ? result.category : result.name;
+        painter->setPen(text);
+        painter->drawText(row, Qt::AlignVCenter | Qt::AlignLeft, name);
+        const QString category = result.kind == FindResult::Category ? QStringLiteral("分类")
+                                 : result.kind == FindResult::Line && result.name.isEmpty() ? QString()
+                                                                                             : result.category;
+        painter->setPen(dim);
+        painter->drawText(row, Qt::AlignVCenter | Qt::AlignRight, category);
+
+        if (result.kind == FindResult::Line) {
+            QRect below = row.translated(12, height - 4);
+            below.setRight(option.rect.right() - 6);
+            const QString before = result.line.left(result.mark);
+            const QString match = result.line.mid(result.mark, result.markLength);
+            const QString after = result.line.mid(result.mark + result.markLength);
+            const QFontMetrics &metrics = option.fontMetrics;
+            int x = below.left();
+            painter->setPen(dim);
+            painter->drawText(QRect(x, below.top(), below.right() - x, below.height()), Qt::AlignVCenter, before);
+            x += metrics.horizontalAdvance(before);
+            const QRect marked(x, below.top() + 3, metrics.horizontalAdvance(match), below.height() - 6);
+            painter->fillRect(marked, selected ? palette.color(QPalette::Base) : QColor(0xff, 0xe0, 0x80));
+            painter->setPen(selected ? palette.color(QPalette::Text) : text);
+            painter->drawText(QRect(x, below.top(), below.right() - x, below.height()), Qt::AlignVCenter, match);
+            x += marked.width();
+            painter->setPen(dim);
+            painter->drawText(QRect(x, below.top(), qMax(0, below.right() - x), below.height()), Qt::AlignVCenter,
+                              metrics.elidedText(after, Qt::ElideRight, qMax(0, below.right() - x)));
+        }
+        painter->restore();
+    }
+
+private:
+    bool IsLine(const QModelIndex &index) const
+    {
+        return index.row() < model_->Results().size() && model_->Results()[index.row()].kind == FindResult::Line;
+    }
+
+    FindResultsModel *model_;
+};
+
+} // namespace
+
+FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &config)
+    : QDialog(owner)
+    , text_(text)
+    , finder_(config)
+    , field_(new QLineEdit(this))
+    , list_(new QListView(this))
+    , model_(new FindResultsModel(this))
+{
+    setObjectName(QStringLiteral("FindWindow"));
+    setWindowTitle(QStringLiteral("查找"));
+    setAccessibleName(QStringLiteral("查找"));
+    setModal(false);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(15);
+    setFont(font);
+    resize(380, 440);
+
+    field_->setObjectName(QStringLiteral("FindField"));
+    field_->setAccessibleName(QStringLiteral("查找内容"));
+    field_->setPlaceholderText(QStringLiteral("方名、药名、拼音或首字母"));
+    field_->setClearButtonEnabled(true);
+    field_->installEventFilter(this);
+
+    list_->setObjectName(QStringLiteral("FindResults"));
+    list_->setAccessibleName(QStringLiteral("查找结果"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new ResultDelegate(model_, list_));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setUniformItemSizes(false);
+    list_->setFocusPolicy(Qt::NoFocus); // the field keeps the keyboard
+    list_->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addWidget(field_);
+    layout->addWidget(list_);
+
+    connect(field_, &QLineEdit::textChanged, this, &FindWindow::Update);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex &index) { Activate(index); });
+    connect(text_->document(), &QTextDocument::contentsChanged, this, [this] {
+        finder_.SetStale();
+        if (isVisible())
+            Update();
+        else if (!field_->text().isEmpty())
+            emit Refreshed(field_->text());
+    });
+}
+
+FindWindow::~FindWindow() = default;
+
+QString FindWindow::Query() const
+{
+    return field_->text();
+}
+
+const QList<FindResult> &FindWindow::Results() const
+{
+    return model_->Results();
+}
+
+void FindWindow::Open()
+{
+    if (!isVisible()) {
+        // Over the upper part of the window it belongs to.
+        const QWidget *owner = parentWidget();
+        if (owner)
+            move(owner->geometry().center().x() - width() / 2, owner->geometry().top() + 90);
+        // The text may have changed while the window was closed.
+        if (!field_->text().isEmpty())
+            Update();
+    }
+    show();
+    raise();
+    activateWindow();
+    field_->selectAll();
+    field_->setFocus();
+}
+
+void FindWindow::Update()
+{
+    const QString query = field_->text();
+    model_->SetResults(finder_.Search(query, text_->toPlainText()));
+    if (!model_->Results().isEmpty() && Selectable(model_->Results().first()))
+        list_->setCurrentIndex(model_->index(0));
+    emit Refreshed(query);
+}
+
+void FindWindow::Move(int steps)
+{
+    const int count = model_->rowCount({});
+    int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+    const int direction = steps > 0 ? 1 : -1;
+    for (int moved = 0, r = row; moved < qAbs(steps);) {
+        r += direction;
+        if (r < 0 || r >= count)
+            break;
+        if (Selectable(model_->Results()[r])) {
+            row = r;
+            ++moved;
+        }
+    }
+    if (row >= 0) {
+        list_->setCurrentIndex(model_->index(row));
+        list_->scrollTo(model_->index(row));
+    }
+}
+
+void FindWindow::Activate(const QModelIndex &index, bool practise)
+{
+    if (!index.isValid() || index.row() >= model_->Results().size())
+        return;
+    const FindResult result = model_->Results()[index.row()];
+    if (!Selectable(result))
+        return;
+    if (practise && result.kind != FindResult::Formula)
+        return;
+    close();
+    if (practise)
+        emit Practise(result.formula);
+    else
+        emit Chosen(result);
+}
+
+bool FindWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int page = qMax(1, list_->viewport()->height() / qMax(1, list_->sizeHintForRow(0)));
+        switch (key->key()) {
+        case Qt::Key_Up:
+            Move(-1);
+            return true;
+        case Qt::Key_Down:
+            Move(1);
+            return true;
+        case Qt::Key_PageUp:
+            Move(-page);
+            return true;
+        case Qt::Key_PageDown:
+            Move(page);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!field_->text().trimmed().isEmpty())
+                Activate(list_->currentIndex(), key->modifiers() & Qt::ControlModifier);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,54 @@
+// The find window: a field and the results of what is typed in it, found in
+// the current full text. Going to a result is left to its owner.
+#pragma once
+
+#include "Finder.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QListView;
+class QModelIndex;
+class QPlainTextEdit;
+class FindResultsModel;
+
+class FindWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `owner`: the window it stands over; `text`: the box it searches.
+    // `config`: the OpenCC configuration for traditional characters.
+    FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &config = QStringLiteral("t2s.json"));
+    ~FindWindow() override;
+
+    // Shows the window (again), with its query selected in the field.
+    void Open();
+
+    QString Query() const;
+    Finder &Search() { return finder_; }
+    const QList<FindResult> &Results() const;
+
+signals:
+    // The user chose a result (Enter, a click).
+    void Chosen(const FindResult &result);
+    // The user asked to practise a formula (Ctrl+Enter on a formula row).
+    void Practise(int formula);
+    // The query, or the text it is found in, changed. A query is active
+    // until it is empty.
+    void Refreshed(const QString &query);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Update();
+    void Move(int steps);
+    void Activate(const QModelIndex &index, bool practise = false);
+
+    QPlainTextEdit *text_;
+    Finder finder_;
+    QLineEdit *field_;
+    QListView *list_;
+    FindResultsModel *model_;
+};

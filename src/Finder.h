@@ -1,0 +1,82 @@
+// Finding formulas, categories and lines of the full text: by the characters
+// typed, by pinyin, and by the simplified form of traditional characters.
+#pragma once
+
+#include "Pinyin.h"
+#include "Simplifier.h"
+#include "TextIndex.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct FindResult
+{
+    enum Kind { Formula, Category, Line, More, Nothing };
+
+    Kind kind = Nothing;
+    QString name;       // the formula's or category's name
+    QString category;   // the category it is in
+    QString line;       // Line: the text of the line
+    int mark = 0;       // Line: where the match is in `line`
+    int markLength = 0;
+    int top = -1;           // offset of the line to bring to the top of the view
+    int select = 0;         // offset and length of the text to select
+    int selectLength = 0;
+    int formula = -1;       // the formula's index, or -1
+    int more = 0;           // More: how many results were left off
+};
+
+// A stretch of the full text: [start, start + length).
+struct Span
+{
+    int start = 0;
+    int length = 0;
+    friend bool operator==(const Span &a, const Span &b) { return a.start == b.start && a.length == b.length; }
+};
+
+class Finder
+{
+public:
+    // At most this many results are listed; a last row tells how many more.
+    static constexpr int MaxResults = 200;
+
+    // `config`: the OpenCC configuration for traditional characters.
+    explicit Finder(const QString &config = QStringLiteral("t2s.json"));
+    ~Finder();
+
+    // The text changed: the index is read again at the next search.
+    void SetStale() { stale_ = true; }
+    // The structure of `text`, read again if the text changed since.
+    const TextIndex::Index &IndexOf(QStringView text);
+
+    // The results for `query` in `text`, best first: empty for an empty
+    // query, a single Nothing row when nothing matches.
+    QList<FindResult> Search(const QString &query, QStringView text);
+
+    // Where the query occurs in `text` as characters (typed or simplified),
+    // in text order; when it does nowhere, the names it matches in pinyin.
+    QList<Span> Occurrences(const QString &query, QStringView text);
+
+    // The query's literal forms: as typed (trimmed) and in simplified
+    // characters if those differ. Empty for a query of spaces.
+    QStringList Forms(const QString &query);
+
+    bool HasSimplifier() const { return simplifier_ && simplifier_->IsLoaded(); }
+
+private:
+    QString CategoryOf(int line) const;
+    // The name read for pinyin, kept while the text stays as it is.
+    const Pinyin::Name &PinyinName(const QString &name);
+
+    QString config_;
+    std::unique_ptr<Simplifier> simplifier_;
+    TextIndex::Index index_;
+    QHash<QString, Pinyin::Name> names_; // formula and category names, for pinyin
+    bool stale_ = true;
+    bool haveLast_ = false;
+    QString lastQuery_;
+    QStringList lastForms_;
+};

@@ -1,0 +1,156 @@
+#include "ReaderTools.h"
+
+#include "FindWindow.h"
+#include "TextZoom.h"
+#include "Unit1.h"
+#include "WinApi.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTabWidget>
+
+namespace {
+
+// Soft highlights for the occurrences of the query: at most this many.
+constexpr int MaxHighlights = 5000;
+
+} // namespace
+
+ReaderTools::ReaderTools(TForm1 *form)
+    : QObject(form)
+    , form_(form)
+{
+    for (QPlainTextEdit *edit : {form->Memo1, form->Memo2}) {
+        new TextZoom(edit);
+        edit->installEventFilter(this);           // the menu key
+        edit->viewport()->installEventFilter(this); // the right mouse button
+    }
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), form);
+    connect(find, &QShortcut::activated, this, &ReaderTools::OpenFind);
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), form);
+    connect(next, &QShortcut::activated, this, [this] { FindNext(false); });
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), form);
+    connect(previous, &QShortcut::activated, this, [this] { FindNext(true); });
+}
+
+FindWindow *ReaderTools::Find()
+{
+    if (!find_) {
+        find_ = new FindWindow(form_, form_->Memo2);
+        connect(find_, &FindWindow::Chosen, this, &ReaderTools::GoTo);
+        connect(find_, &FindWindow::Refreshed, this, &ReaderTools::Highlight);
+    }
+    return find_;
+}
+
+void ReaderTools::OpenFind()
+{
+    Find()->Open();
+}
+
+bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        auto *edit = qobject_cast<QPlainTextEdit *>(watched);
+        if (!edit)
+            edit = static_cast<QPlainTextEdit *>(watched->parent());
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu(menuEvent->pos()));
+        menu->addSeparator();
+        QAction *find = menu->addAction(QStringLiteral("查找…"));
+        find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        connect(find, &QAction::triggered, this, &ReaderTools::OpenFind);
+        menu->exec(menuEvent->globalPos());
+        return true;
+    }
+    return false;
+}
+
+void ReaderTools::ShowInText(int top, int start, int length)
+{
+    QPlainTextEdit *edit = form_->Memo2;
+    form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+    const int end = edit->document()->characterCount() - 1;
+    top = qBound(0, top, end);
+    start = qBound(0, start, end);
+    length = qBound(0, length, end - start);
+    // As the category jump does: from the end of the text, bringing a
+    // position into view scrolls back just far enough that its line is the
+    // top line. Then the selection, which lies below the top line.
+    SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(top);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    edit->setFocus();
+}
+
+void ReaderTools::GoTo(const FindResult &result)
+{
+    ShowInText(result.top, result.select, result.selectLength);
+}
+
+void ReaderTools::FindNext(bool backwards)
+{
+    FindWindow *find = Find();
+    const QString query = find->Query();
+    if (query.trimmed().isEmpty()) {
+        find->Open();
+        return;
+    }
+    QPlainTextEdit *edit = form_->Memo2;
+    const QString text = edit->toPlainText();
+    const QList<Span> spans = find->Search().Occurrences(query, text);
+    if (spans.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    const int from = edit->textCursor().selectionStart();
+    const Span *chosen = nullptr;
+    if (backwards) {
+        for (auto it = spans.crbegin(); it != spans.crend() && !chosen; ++it)
+            if (it->start < from)
+                chosen = &*it;
+        if (!chosen)
+            chosen = &spans.last();
+    } else {
+        for (const Span &span : spans)
+            if (span.start > from) {
+                chosen = &span;
+                break;
+            }
+        if (!chosen)
+            chosen = &spans.first();
+    }
+    // The formula holding the place shows whole, from its title line.
+    const TextIndex::Index &index = find->Search().IndexOf(text);
+    const int line = index.LineAt(chosen->start);
+    const int formula = index.FormulaAt(line);
+    const int top = index.LineStart(formula >= 0 ? index.formulas[formula].line : line);
+    ShowInText(top, chosen->start, chosen->length);
+}
+
+void ReaderTools::Highlight(const QString &query)
+{
+    QPlainTextEdit *edit = form_->Memo2;
+    QList<QTextEdit::ExtraSelection> selections;
+    if (!query.trimmed().isEmpty()) {
+        const QList<Span> spans = Find()->Search().Occurrences(query, edit->toPlainText());
+        QTextCharFormat soft;
+        soft.setBackground(QColor(0xff, 0xee, 0x99));
+        QTextCursor cursor(edit->document());
+        for (qsizetype i = 0; i < spans.size() && i < MaxHighlights; ++i) {
+            cursor.setPosition(spans[i].start);
+            cursor.setPosition(spans[i].start + spans[i].length, QTextCursor::KeepAnchor);
+            selections.append({cursor, soft});
+        }
+    }
+    edit->setExtraSelections(selections);
+}

@@ -1,0 +1,44 @@
+// What the reader offers beyond its window's own controls: text zoom in both
+// text boxes, the find window (Ctrl+F, F3, Shift+F3) and recitation practice
+// (Ctrl+R), reached by keys and the text boxes' context menus. The windows
+// are made when first asked for.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class FindWindow;
+class PracticeWindow;
+class QPlainTextEdit;
+class TForm1;
+struct FindResult;
+
+class ReaderTools : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ReaderTools(TForm1 *form);
+
+    // The find window, made on first use.
+    FindWindow *Find();
+
+    void OpenFind();
+    // The next (or previous) place where the last query occurs, after (or
+    // before) the selection in the full text, wrapping at the ends.
+    void FindNext(bool backwards = false);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void GoTo(const FindResult &result);
+    void Highlight(const QString &query);
+    // Shows page 2 with the line at offset `top` as the view's top line and
+    // [start, start + length) selected, the caret at its end and the focus
+    // in the box.
+    void ShowInText(int top, int start, int length);
+
+    TForm1 *form_;
+    QPointer<FindWindow> find_;
+};

@@ -1,0 +1,35 @@
+// Text zoom for a text box: Ctrl+= / Ctrl++ / Ctrl+- / Ctrl+0 and Ctrl+wheel.
+#pragma once
+
+#include <QFont>
+#include <QObject>
+
+class QPlainTextEdit;
+
+class TextZoom : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The zoom steps in percent of the box's own font size.
+    static constexpr int Steps[] = {75, 90, 100, 110, 125, 150, 175, 200};
+    static constexpr int NormalStep = 2;
+
+    explicit TextZoom(QPlainTextEdit *edit);
+
+    int Percent() const { return Steps[step_]; }
+    void ZoomIn() { SetStep(step_ + 1); }
+    void ZoomOut() { SetStep(step_ - 1); }
+    void Reset() { SetStep(NormalStep); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetStep(int step);
+
+    QPlainTextEdit *edit_;
+    QFont normal_; // the box's font at 100%, taken when it first zooms
+    int step_ = NormalStep;
+    int wheelDelta_ = 0;
+};
