@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 
@@ -104,4 +107,31 @@ inline void TypeText(QWidget *widget, const QString &text)
         }
         i = end;
     }
+}
+
+// The number of the full text's top line in view.
+inline int TopLine()
+{
+    return Form1->Memo2->cursorForPosition(QPoint(1, 1)).blockNumber();
+}
+
+// The state after a successful jump to the first occurrence of `name`.
+inline void VerifyJumpedTo(const QString &name)
+{
+    const QString text = Form1->Memo2->document()->toRawText();
+    const qsizetype k = text.indexOf(name);
+    QVERIFY(k >= 0);
+    const QTextCursor cursor = Form1->Memo2->textCursor();
+    QCOMPARE(cursor.selectionStart(), k);
+    QCOMPARE(cursor.selectionEnd(), k + name.size());
+    QCOMPARE(cursor.position(), k + name.size()); // the caret at the end
+    QCOMPARE(cursor.selectedText(), name);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo2);
+
+    const int line = cursor.blockNumber();
+    const QScrollBar *bar = Form1->Memo2->verticalScrollBar();
+    if (bar->value() == bar->maximum() && TopLine() != line) // the last screenful
+        QVERIFY(Form1->Memo2->viewport()->rect().contains(Form1->Memo2->cursorRect(cursor)));
+    else
+        QCOMPARE(TopLine(), line);
 }

@@ -37,7 +37,7 @@ private slots:
 private:
     FindWindow *Open();
     void Type(const QString &query);
-    QString TopLine() const;
+    QString TopText() const;
 
     std::unique_ptr<Reader> reader_;
 };
@@ -74,7 +74,7 @@ void TestFind::Type(const QString &query)
     QCOMPARE(field->text(), query);
 }
 
-QString TestFind::TopLine() const
+QString TestFind::TopText() const
 {
     return Form1->Memo2->cursorForPosition(QPoint(2, 2)).block().text();
 }
@@ -205,7 +205,7 @@ void TestFind::landing()
     QCOMPARE(cursor.selectedText(), selected);
     QCOMPARE(cursor.position(), cursor.selectionEnd()); // the caret at the end
     if (!top.isEmpty())
-        QCOMPARE(TopLine(), top);
+        QCOMPARE(TopText(), top);
     else // near the end of the text: the view stays at the end, the selection in view
         QVERIFY(Form1->Memo2->viewport()->rect().contains(Form1->Memo2->cursorRect()));
     QCOMPARE(Form1->ListBox1->currentRow(), listRow); // the list is left alone
@@ -231,7 +231,7 @@ void TestFind::duplicateNames()
     Type(QStringLiteral("紫菀汤"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(TopLine(), QStringLiteral("5．紫菀汤"));
+    QCOMPARE(TopText(), QStringLiteral("5．紫菀汤"));
 }
 
 void TestFind::badInput_data()
@@ -341,7 +341,7 @@ void TestFind::nextAndPrevious()
     QTest::keyClick(Form1, Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(Form1->Memo2->textCursor().selectionStart(), all[all.size() - 2]);
     // The formula holding the place shows from its title line.
-    QCOMPARE(TopLine(), QStringLiteral("1．妊娠六合汤"));
+    QCOMPARE(TopText(), QStringLiteral("1．妊娠六合汤"));
 }
 
 void TestFind::highlights()

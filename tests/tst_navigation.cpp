@@ -19,32 +19,6 @@ void FocusListAt(int row)
     Form1->ListBox1->setFocus();
 }
 
-int TopLine()
-{
-    return Form1->Memo2->cursorForPosition(QPoint(1, 1)).blockNumber();
-}
-
-// The state after a successful jump to the first occurrence of `name`.
-void VerifyJumpedTo(const QString &name)
-{
-    const QString text = Form1->Memo2->document()->toRawText();
-    const qsizetype k = text.indexOf(name);
-    QVERIFY(k >= 0);
-    const QTextCursor cursor = Form1->Memo2->textCursor();
-    QCOMPARE(cursor.selectionStart(), k);
-    QCOMPARE(cursor.selectionEnd(), k + name.size());
-    QCOMPARE(cursor.position(), k + name.size()); // the caret at the end
-    QCOMPARE(cursor.selectedText(), name);
-    QCOMPARE(QApplication::focusWidget(), Form1->Memo2);
-
-    const int line = cursor.blockNumber();
-    const QScrollBar *bar = Form1->Memo2->verticalScrollBar();
-    if (bar->value() == bar->maximum() && TopLine() != line) // the last screenful
-        QVERIFY(Form1->Memo2->viewport()->rect().contains(Form1->Memo2->cursorRect(cursor)));
-    else
-        QCOMPARE(TopLine(), line);
-}
-
 } // namespace
 
 class TestNavigation : public QObject
