@@ -1,0 +1,121 @@
+// Times the find window: one keystroke's update of the results (search and
+// list) with the index ready, and reading the index, on the built-in text and
+// on a text 100 times larger pasted into the box; and a 1 MB paste into the
+// field. Prints medians; the baseline is a repaint of the results list alone.
+#include "FindWindow.h"
+#include "Forms.h"
+#include "ReaderTools.h"
+#include "Themes.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double MedianOf(int times, const std::function<void()> &action)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        samples.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return Median(samples);
+}
+
+// Queries typed a key at a time: characters, pinyin, initials, traditional.
+const QStringList Typed = {
+    QStringLiteral("x"), QStringLiteral("xi"), QStringLiteral("xia"), QStringLiteral("xiao"),
+    QStringLiteral("xiaoc"), QStringLiteral("xiaoch"), QStringLiteral("xcht"), QStringLiteral("细"),
+    QStringLiteral("细辛"), QStringLiteral("柴胡"), QStringLiteral("小柴胡湯"), QStringLiteral("dhyz"),
+    QStringLiteral("汤"), QStringLiteral("理血"),
+};
+
+// The median over the queries of one keystroke's update, list painted.
+double MedianKeystroke(QLineEdit *field, QListView *list, int rounds)
+{
+    std::vector<double> samples;
+    for (int round = 0; round < rounds; ++round)
+        for (const QString &query : Typed) {
+            QElapsedTimer timer;
+            timer.start();
+            field->setText(query);
+            list->viewport()->repaint();
+            samples.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    return Median(samples);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    Application->Initialize();
+    TStyleManager::TrySetStyle(QStringLiteral("Sky"));
+    Application->CreateForm(Form1);
+    Form1->show();
+    QApplication::processEvents();
+
+    ReaderTools *tools = Form1->findChild<ReaderTools *>();
+    FindWindow *find = tools->Find();
+    tools->OpenFind();
+    QApplication::processEvents();
+    auto *field = find->findChild<QLineEdit *>(QStringLiteral("FindField"));
+    auto *list = find->findChild<QListView *>(QStringLiteral("FindResults"));
+    MedianKeystroke(field, list, 1); // warm-up: OpenCC, the index, the fonts
+
+    QTextStream out(stdout);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    out.setRealNumberPrecision(3);
+    const double repaint = MedianOf(200, [&] { list->viewport()->repaint(); });
+    out << "repaint of the results list alone (baseline): " << repaint << " ms\n";
+
+    const auto measure = [&](const QString &label) {
+        const QString text = Form1->Memo2->toPlainText();
+        const double index = MedianOf(20, [&] {
+            find->Search().SetStale();
+            find->Search().IndexOf(text);
+        });
+        const double keystroke = MedianKeystroke(field, list, 5);
+        out << "index, " << label << " (" << text.size() << " units): " << index << " ms\n"
+            << "keystroke, " << label << ": " << keystroke << " ms (" << keystroke / repaint << " x baseline)\n";
+    };
+    measure(QStringLiteral("built-in text"));
+
+    const QString text = Form1->Memo2->toPlainText();
+    QString large;
+    for (int i = 0; i < 100; ++i)
+        large += text + QLatin1Char('\n');
+    Form1->Memo2->selectAll();
+    Form1->Memo2->insertPlainText(large); // as a paste does
+    QApplication::processEvents();
+    MedianKeystroke(field, list, 1);
+    measure(QStringLiteral("100x text"));
+
+    // A 1 MB paste into the field (the field keeps its first 32767 characters).
+    const QString paste(512 * 1024, QChar(0x6C64));
+    const double pasted = MedianOf(5, [&] {
+        field->clear();
+        field->insert(paste);
+        list->viewport()->repaint();
+    });
+    out << "1 MB paste into the field, 100x text: " << pasted << " ms\n";
+    return 0;
+}
