@@ -74,6 +74,11 @@ class Desktop(Session):
         rows = self.run(["wmctrl", "-lp"], check=False).splitlines()
         return [row.split()[0] for row in rows if len(row.split()) > 2 and row.split()[2] == str(pid)]
 
+    def window_titled(self, pid, title):
+        rows = self.run(["wmctrl", "-lp"], check=False).splitlines()
+        return [row.split()[0] for row in rows
+                if len(row.split()) > 4 and row.split()[2] == str(pid) and row.split(None, 4)[4] == title]
+
     def prop(self, window, name):
         return self.run(["xprop", "-id", window, name], check=False)
 
@@ -148,6 +153,30 @@ def read_screen(d):
     if out.returncode != 0:
         raise Failure("screen reader: " + out.stderr.strip()[-300:])
     return json.loads(out.stdout)
+
+
+def find_by_pinyin(d):
+    """Ctrl+F, a pinyin query typed on the keyboard, Enter: the full text shows
+    the formula with its name selected, and the find window is gone."""
+    proc, window = d.launch()
+    d.run(["xdotool", "windowactivate", "--sync", window])
+    d.run(["xdotool", "key", "--window", window, "ctrl+f"])
+    found = wait_for(lambda: d.window_titled(proc.pid, "查找"), timeout=5)
+    d.check("Ctrl+F opens the find window", bool(found), d.windows_of(proc.pid))
+    if not found:
+        return
+    d.run(["xdotool", "windowactivate", "--sync", found[0]])
+    d.run(["xdotool", "type", "--delay", "30", "xcht"])
+    wait_for(lambda: False, timeout=0.3)
+    d.run(["xdotool", "key", "Return"])
+    wait_for(lambda: not d.window_titled(proc.pid, "查找"), timeout=5)
+    screen = read_screen(d)
+    d.check("a pinyin query and Enter select the formula's name",
+            screen["selected"] == "小柴胡汤" and not d.window_titled(proc.pid, "查找"),
+            "selected %r, windows %s" % (screen["selected"], d.windows_of(proc.pid)))
+    d.run(["wmctrl", "-i", "-c", window])
+    status = d.exits_cleanly(proc)
+    d.check("and closes with status 0", status == 0, status)
 
 
 def burst(d, seed, actions=400):
@@ -243,6 +272,8 @@ def main():
         d.run(["wmctrl", "-i", "-c", window])
         status = d.exits_cleanly(proc)
         d.check("title bar close ends with status 0", status == 0, status)
+
+        find_by_pinyin(d)
 
         proc, window = d.launch()
         d.run(["xdotool", "windowactivate", "--sync", window])
