@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Start-up time and memory of the reader against a bare Qt window (the floor)
-and, optionally, other programs a user might open the same text in.
+"""Start-up time and memory of the reader against two floors, a bare Qt window
+(floor) and a bare Qt window with one text box showing the introduction in the
+reader's face and size (textfloor), and, optionally, other programs a user
+might open the same text in (or another build of the reader).
 
 Usage: startup.py [--runs N] BUILD-DIR [--peer NAME=COMMAND ...]
   e.g. startup.py build --peer "featherpad=featherpad content/fulltext.txt"
@@ -90,6 +92,7 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     programs = [("floor", [os.path.join(build, "bench", "bench_floor")]),
+                ("textfloor", [os.path.join(build, "bench", "bench_textfloor")]),
                 ("reader", [os.path.join(build, "brevandil")])]
     for peer in args.peer:
         name, _, command = peer.partition("=")
@@ -112,10 +115,11 @@ def main():
     for name, _ in programs:
         print("%-10s %11.1f ms %11.1f MB %13.1f MB %11.1f MB" % (
             name, median(name, "ms"), median(name, "rss"), median(name, "rss1s"), median(name, "hwm1s")))
-    floor_ms, floor_rss = median("floor", "ms"), median("floor", "rss1s")
-    for name, _ in programs[1:]:
-        print("%s / floor: start-to-map %.2f x, RSS after 1 s %+.1f MB" % (
-            name, median(name, "ms") / floor_ms, median(name, "rss1s") - floor_rss))
+    for floor in ("floor", "textfloor"):
+        floor_ms, floor_rss = median(floor, "ms"), median(floor, "rss1s")
+        for name, _ in programs[2:]:
+            print("%s / %s: start-to-map %.2f x, RSS after 1 s %+.1f MB" % (
+                name, floor, median(name, "ms") / floor_ms, median(name, "rss1s") - floor_rss))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -112,6 +113,67 @@ private:
     }
 };
 
+// Reads a PNG file. Told the format and not to guess it, the reader loads
+// no image plugins (otherwise it loads them all to ask each about the file).
+QPixmap ReadPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+// A picture from a PNG resource at `ratio` device pixels per pixel: above 1,
+// drawn from the resource's "@2x" file where there is one (scaled to the exact
+// ratio), so that it stays sharp.
+QPixmap Picture(const QString &path, qreal ratio)
+{
+    if (ratio > 1 && path.endsWith(QLatin1String(".png"))) {
+        QPixmap twice = ReadPng(path.chopped(4) + QLatin1String("@2x.png"));
+        if (!twice.isNull()) {
+            if (!qFuzzyCompare(ratio, 2.0))
+                twice = twice.scaled((QSizeF(twice.size()) * (ratio / 2.0)).toSize(), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+            twice.setDevicePixelRatio(ratio);
+            return twice;
+        }
+    }
+    return ReadPng(path);
+}
+
+// Shows a label's `picture` at its screen's pixel density, again when the
+// label moves to a screen of another density.
+class SharpPicture : public QObject
+{
+public:
+    SharpPicture(QLabel *label, const QString &path)
+        : QObject(label)
+        , path_(path)
+    {
+        label->installEventFilter(this);
+        Apply(label);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ScreenChangeInternal)
+            Apply(static_cast<QLabel *>(watched));
+        return false;
+    }
+
+private:
+    void Apply(QLabel *label)
+    {
+        const qreal ratio = label->devicePixelRatioF();
+        if (!qFuzzyCompare(ratio, ratio_)) {
+            ratio_ = ratio;
+            label->setPixmap(Picture(path_, ratio));
+        }
+    }
+
+    QString path_;
+    qreal ratio_ = 0;
+};
+
 // Assistive technologies see a form as a window (a frame), not a pane.
 QAccessibleInterface *FormAccessible(const QString &className, QObject *object)
 {
@@ -148,6 +210,13 @@ void TForm::ApplyDescription()
             LoadLines(edit, ReadLines(lines.toString()));
         if (edit->property("hideSelection").toBool())
             new SelectionHider(edit);
+    }
+
+    const auto labels = findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        const QString picture = label->property("picture").toString();
+        if (!picture.isEmpty())
+            new SharpPicture(label, picture);
     }
 
     const auto lists = findChildren<QListWidget *>();
@@ -256,7 +325,12 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    // The icon for ratios 1 and 2, read as PNG files: a QIcon made from a
+    // file name loads every image plugin to find the file's format.
+    QIcon icon;
+    icon.addPixmap(ReadPng(QStringLiteral(":/MAINICON.png")));
+    icon.addPixmap(ReadPng(QStringLiteral(":/MAINICON@2x.png")));
+    QApplication::setWindowIcon(icon);
     // Two Windows family names are used by the window's fonts. Where the
     // Windows fonts are installed they are used; elsewhere the nearest
     // Chinese fonts of the desktop stand in.
