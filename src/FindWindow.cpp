@@ -284,7 +284,7 @@ void FindWindow::Activate(const QModelIndex &index, bool practise)
         return;
     close();
     if (practise)
-        emit Practise(result.formula);
+        emit Practise(result.top);
     else
         emit Chosen(result);
 }

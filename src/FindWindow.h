@@ -32,8 +32,9 @@ public:
 signals:
     // The user chose a result (Enter, a click).
     void Chosen(const FindResult &result);
-    // The user asked to practise a formula (Ctrl+Enter on a formula row).
-    void Practise(int formula);
+    // The user asked to practise a formula (Ctrl+Enter on a formula row):
+    // the one whose title line starts at `position`.
+    void Practise(int position);
     // The query, or the text it is found in, changed. A query is active
     // until it is empty.
     void Refreshed(const QString &query);

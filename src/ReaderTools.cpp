@@ -1,6 +1,7 @@
 #include "ReaderTools.h"
 
 #include "FindWindow.h"
+#include "PracticeWindow.h"
 #include "TextZoom.h"
 #include "Unit1.h"
 #include "WinApi.h"
@@ -34,6 +35,9 @@ ReaderTools::ReaderTools(TForm1 *form)
     connect(next, &QShortcut::activated, this, [this] { FindNext(false); });
     auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), form);
     connect(previous, &QShortcut::activated, this, [this] { FindNext(true); });
+    auto *practise = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), form->Memo2, nullptr, nullptr,
+                                   Qt::WidgetShortcut);
+    connect(practise, &QShortcut::activated, this, [this] { OpenPractice(); });
 }
 
 FindWindow *ReaderTools::Find()
@@ -42,6 +46,7 @@ FindWindow *ReaderTools::Find()
         find_ = new FindWindow(form_, form_->Memo2);
         connect(find_, &FindWindow::Chosen, this, &ReaderTools::GoTo);
         connect(find_, &FindWindow::Refreshed, this, &ReaderTools::Highlight);
+        connect(find_, &FindWindow::Practise, this, &ReaderTools::OpenPractice);
     }
     return find_;
 }
@@ -49,6 +54,13 @@ FindWindow *ReaderTools::Find()
 void ReaderTools::OpenFind()
 {
     Find()->Open();
+}
+
+void ReaderTools::OpenPractice(int position)
+{
+    if (!practice_)
+        practice_ = new PracticeWindow(form_, form_->Memo2);
+    practice_->OpenAt(position >= 0 ? position : form_->Memo2->textCursor().position());
 }
 
 bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
@@ -63,6 +75,11 @@ bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
         QAction *find = menu->addAction(QStringLiteral("查找…"));
         find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         connect(find, &QAction::triggered, this, &ReaderTools::OpenFind);
+        if (edit == form_->Memo2) {
+            QAction *practise = menu->addAction(QStringLiteral("背诵此方"));
+            practise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+            connect(practise, &QAction::triggered, this, [this] { OpenPractice(); });
+        }
         menu->exec(menuEvent->globalPos());
         return true;
     }

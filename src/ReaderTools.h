@@ -24,6 +24,9 @@ public:
     FindWindow *Find();
 
     void OpenFind();
+    // The practice window, made on first use, on the formula at text offset
+    // `position` of the full text (by default where its caret is).
+    void OpenPractice(int position = -1);
     // The next (or previous) place where the last query occurs, after (or
     // before) the selection in the full text, wrapping at the ends.
     void FindNext(bool backwards = false);
@@ -41,4 +44,5 @@ private:
 
     TForm1 *form_;
     QPointer<FindWindow> find_;
+    QPointer<PracticeWindow> practice_;
 };

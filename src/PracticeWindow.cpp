@@ -1,0 +1,393 @@
+#include "PracticeWindow.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QFont Face(const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QPushButton *Button(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setAutoDefault(false); // Enter belongs to the field
+    button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace
+
+PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
+    : QDialog(owner)
+    , text_(text)
+    , title_(new QLabel(this))
+    , place_(new QLabel(this))
+    , notice_(new QLabel(this))
+    , nearest_(Button(QString(), this))
+    , field_(new QLineEdit(this))
+    , formulaCount_(new QLabel(this))
+    , sessionCount_(new QLabel(this))
+    , previous_(Button(QStringLiteral("上一方"), this))
+    , next_(Button(QStringLiteral("下一方"), this))
+    , reveal_(Button(QStringLiteral("下一句"), this))
+    , showAll_(Button(QStringLiteral("全部显示"), this))
+    , hideAll_(Button(QStringLiteral("全部隐藏"), this))
+{
+    setObjectName(QStringLiteral("PracticeWindow"));
+    setWindowTitle(QStringLiteral("背诵"));
+    setAccessibleName(QStringLiteral("背诵"));
+    setModal(false);
+    setFont(Face(QStringLiteral("微软雅黑"), 15));
+    resize(460, 560);
+
+    title_->setObjectName(QStringLiteral("PracticeName"));
+    title_->setAccessibleName(QStringLiteral("方名"));
+    title_->setFont(Face(QStringLiteral("宋体"), 26));
+    place_->setObjectName(QStringLiteral("PracticePlace"));
+    place_->setAccessibleName(QStringLiteral("位置"));
+    notice_->setObjectName(QStringLiteral("PracticeNotice"));
+    notice_->setAccessibleName(QStringLiteral("提示"));
+    notice_->setWordWrap(true);
+    nearest_->setObjectName(QStringLiteral("PracticeNearest"));
+
+    auto *lines = new QWidget;
+    lines->setObjectName(QStringLiteral("PracticeLines"));
+    linesLayout_ = new QVBoxLayout(lines);
+    linesLayout_->setContentsMargins(4, 4, 4, 4);
+    linesLayout_->setSpacing(6);
+    linesLayout_->addStretch();
+    auto *scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("诗句"));
+    scroll->setWidget(lines);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+
+    field_->setObjectName(QStringLiteral("PracticeField"));
+    field_->setAccessibleName(QStringLiteral("默写"));
+    field_->setPlaceholderText(QStringLiteral("默写下一句，回车核对；空格显示下一句"));
+    field_->setFont(Face(QStringLiteral("宋体"), 20));
+    field_->installEventFilter(this);
+    formulaCount_->setObjectName(QStringLiteral("PracticeFormulaCount"));
+    formulaCount_->setAccessibleName(QStringLiteral("本方成绩"));
+    sessionCount_->setObjectName(QStringLiteral("PracticeSessionCount"));
+    sessionCount_->setAccessibleName(QStringLiteral("本次成绩"));
+    sessionCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(title_);
+    layout->addWidget(place_);
+    layout->addWidget(notice_);
+    layout->addWidget(nearest_);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(field_);
+    auto *counts = new QHBoxLayout;
+    counts->addWidget(formulaCount_);
+    counts->addWidget(sessionCount_);
+    layout->addLayout(counts);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {previous_, reveal_, showAll_, hideAll_, next_})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+
+    connect(previous_, &QPushButton::clicked, this, [this] { Step(-1); });
+    connect(next_, &QPushButton::clicked, this, [this] { Step(1); });
+    connect(reveal_, &QPushButton::clicked, this, &PracticeWindow::RevealNext);
+    connect(showAll_, &QPushButton::clicked, this, [this] { RevealAll(true); });
+    connect(hideAll_, &QPushButton::clicked, this, [this] { RevealAll(false); });
+    connect(nearest_, &QPushButton::clicked, this, &PracticeWindow::GoToNearest);
+    connect(field_, &QLineEdit::returnPressed, this, &PracticeWindow::CheckTyped);
+    connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, [this] { Step(1); });
+    connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this, [this] { Step(-1); });
+    // The text is read again at the next action after it changes.
+    connect(text_->document(), &QTextDocument::contentsChanged, this, [this] { stale_ = true; });
+}
+
+void PracticeWindow::OpenAt(int position)
+{
+    stale_ = true;
+    Sync();
+    const int formula = index_.FormulaNear(index_.LineAt(position));
+    if (formula >= 0) {
+        Load(formula);
+    } else {
+        formula_ = -1;
+        gone_ = false;
+        lines_.clear();
+        Show();
+    }
+    if (!isVisible()) {
+        const QWidget *owner = parentWidget();
+        if (owner)
+            move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+    activateWindow();
+    field_->setFocus();
+}
+
+bool PracticeWindow::Sync()
+{
+    if (!stale_)
+        return formula_ >= 0;
+    stale_ = false;
+    const QString text = text_->toPlainText();
+    index_ = TextIndex::Read(text);
+    if (formula_ < 0 && !gone_)
+        return false;
+    // The formula of the same name nearest to where it was.
+    int found = -1, distance = INT_MAX;
+    for (int i = 0; i < index_.formulas.size(); ++i) {
+        const TextIndex::Formula &formula = index_.formulas[i];
+        if (formula.name == name_ && qAbs(formula.nameStart - nameStart_) < distance) {
+            found = i;
+            distance = qAbs(formula.nameStart - nameStart_);
+        }
+    }
+    if (found < 0) {
+        gone_ = true;
+        formula_ = -1;
+        Show();
+        return false;
+    }
+    gone_ = false; // back, after an undo say
+    formula_ = found;
+    nameStart_ = index_.formulas[found].nameStart;
+    // Its lines as they are now: a line that changed loses its check.
+    const QList<int> &verses = index_.formulas[found].verses;
+    QList<Line> lines;
+    for (int k = 0; k < verses.size(); ++k) {
+        Line line;
+        line.text = text.mid(index_.LineStart(verses[k]), index_.lines[verses[k]].length);
+        if (k < lines_.size()) {
+            line.shown = lines_[k].shown;
+            if (lines_[k].text == line.text) {
+                line.check = lines_[k].check;
+                line.recalled = lines_[k].recalled;
+            }
+        }
+        lines.append(line);
+    }
+    lines_ = lines;
+    Show();
+    return true;
+}
+
+void PracticeWindow::Load(int formula)
+{
+    formula_ = formula;
+    gone_ = false;
+    const TextIndex::Formula &f = index_.formulas[formula];
+    name_ = f.name;
+    nameStart_ = f.nameStart;
+    lines_.clear();
+    const QString text = text_->toPlainText();
+    for (const int verse : f.verses)
+        lines_.append({text.mid(index_.LineStart(verse), index_.lines[verse].length), false, std::nullopt, false});
+    formulaCorrect_ = formulaChecked_ = 0;
+    field_->clear();
+    Show();
+}
+
+QString PracticeWindow::CategoryName(int formula) const
+{
+    const int category = index_.formulas[formula].category;
+    return category >= 0 ? index_.categories[category].name : QString();
+}
+
+QStringList PracticeWindow::Lines() const
+{
+    QStringList shown;
+    for (const QLabel *label : lineLabels_)
+        shown << label->text();
+    return shown;
+}
+
+void PracticeWindow::Show()
+{
+    const bool showing = formula_ >= 0 && !gone_;
+    const int hidden = int(std::count_if(lines_.cbegin(), lines_.cend(), [](const Line &l) { return !l.shown; }));
+
+    if (gone_) {
+        const int nearest = index_.FormulaNear(index_.LineAt(nameStart_));
+        notice_->setText(QStringLiteral("「%1」已不在原文中。").arg(name_));
+        nearest_->setText(nearest >= 0 ? QStringLiteral("转到最近的一方：%1").arg(index_.formulas[nearest].name)
+                                       : QString());
+        nearest_->setAccessibleName(nearest_->text());
+        nearest_->setVisible(nearest >= 0);
+    } else {
+        nearest_->hide();
+        if (index_.formulas.isEmpty())
+            notice_->setText(QStringLiteral("原文中没有可背诵的方剂。"));
+        else if (showing && lines_.isEmpty())
+            notice_->setText(QStringLiteral("此方原文下没有诗句。"));
+        else
+            notice_->clear();
+    }
+    notice_->setVisible(!notice_->text().isEmpty());
+
+    title_->setText(showing ? name_ : QString());
+    place_->setText(showing ? QStringLiteral("%1　第 %2 方，共 %3 方")
+                                  .arg(CategoryName(formula_))
+                                  .arg(formula_ + 1)
+                                  .arg(index_.formulas.size())
+                            : QString());
+
+    // One label per line, made as needed and kept.
+    const int count = showing ? int(lines_.size()) : 0;
+    while (lineLabels_.size() < count) {
+        auto *label = new QLabel;
+        label->setFont(Face(QStringLiteral("宋体"), 22));
+        label->setTextFormat(Qt::RichText);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        linesLayout_->insertWidget(int(lineLabels_.size()), label);
+        lineLabels_.append(label);
+    }
+    while (lineLabels_.size() > count)
+        delete lineLabels_.takeLast();
+    for (int k = 0; k < count; ++k) {
+        const Line &line = lines_[k];
+        QLabel *label = lineLabels_[k];
+        label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
+        QString description;
+        if (!line.shown) {
+            label->setText(Recitation::Pre(Recitation::Mask(line.text).toHtmlEscaped()));
+            description = QStringLiteral("已隐藏，%1字").arg(Recitation::Mask(line.text).count(QChar(Recitation::MaskSign)));
+        } else if (line.check) {
+            label->setText(Recitation::Html(*line.check));
+            description = Recitation::Describe(*line.check);
+        } else {
+            label->setText(Recitation::Pre(line.text.toHtmlEscaped()));
+            description = line.recalled ? QString() : QStringLiteral("未默写");
+        }
+        label->setAccessibleName(QStringLiteral("第%1句").arg(k + 1));
+        label->setAccessibleDescription(description);
+        label->setToolTip(line.check && !line.check->Correct() ? description : QString());
+    }
+
+    formulaCount_->setText(formulaChecked_ ? QStringLiteral("%1 / %2 句正确").arg(formulaCorrect_).arg(formulaChecked_)
+                                           : QStringLiteral("本方尚未默写"));
+    sessionCount_->setText(QStringLiteral("本次：%1 方，%2 / %3 句")
+                               .arg(practised_.size())
+                               .arg(sessionCorrect_)
+                               .arg(sessionChecked_));
+
+    previous_->setEnabled(showing && formula_ > 0);
+    next_->setEnabled(showing && formula_ + 1 < index_.formulas.size());
+    reveal_->setEnabled(showing && hidden > 0);
+    showAll_->setEnabled(showing && hidden > 0);
+    hideAll_->setEnabled(showing && hidden < lines_.size());
+    field_->setEnabled(showing && hidden > 0);
+}
+
+void PracticeWindow::RevealNext()
+{
+    if (!Sync())
+        return;
+    for (Line &line : lines_)
+        if (!line.shown) {
+            line.shown = true;
+            break;
+        }
+    Show();
+}
+
+void PracticeWindow::RevealAll(bool shown)
+{
+    if (!Sync())
+        return;
+    for (Line &line : lines_) {
+        line.shown = shown;
+        if (!shown) {
+            line.check.reset();
+            line.recalled = false;
+        }
+    }
+    Show();
+    if (!shown)
+        field_->setFocus();
+}
+
+void PracticeWindow::Step(int direction)
+{
+    if (!Sync())
+        return;
+    const int target = formula_ + direction;
+    if (target < 0 || target >= index_.formulas.size())
+        return;
+    Load(target);
+}
+
+void PracticeWindow::GoToNearest()
+{
+    Sync();
+    if (!gone_)
+        return;
+    const int nearest = index_.FormulaNear(index_.LineAt(nameStart_));
+    if (nearest >= 0) {
+        Load(nearest);
+        field_->setFocus();
+    }
+}
+
+void PracticeWindow::Count(bool correct)
+{
+    ++formulaChecked_;
+    ++sessionChecked_;
+    formulaCorrect_ += correct;
+    sessionCorrect_ += correct;
+    practised_.insert(CategoryName(formula_) + QLatin1Char('/') + name_);
+}
+
+void PracticeWindow::CheckTyped()
+{
+    if (!Sync())
+        return;
+    const auto next = std::find_if(lines_.begin(), lines_.end(), [](const Line &l) { return !l.shown; });
+    if (next == lines_.end())
+        return;
+    const QString typed = field_->text();
+    next->shown = true;
+    if (typed.trimmed().isEmpty()) {
+        next->recalled = false; // revealed, not recalled
+        Count(false);
+    } else {
+        next->check = Recitation::Compare(next->text, typed);
+        next->recalled = true;
+        Count(next->check->Correct());
+    }
+    field_->clear();
+    Show();
+}
+
+bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Space in an empty field reveals the next line; once something is
+        // typed it is a space like any other.
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && field_->text().isEmpty()) {
+            RevealNext();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,86 @@
+// Recitation practice: one formula of the full text at a time, its verse
+// lines hidden, revealed one by one or recalled by typing them.
+#pragma once
+
+#include "Recitation.h"
+#include "TextIndex.h"
+
+#include <QDialog>
+#include <QSet>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+class PracticeWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `owner`: the window it stands over; `text`: the box it reads formulas from.
+    PracticeWindow(QWidget *owner, QPlainTextEdit *text);
+
+    // Shows the window on the formula at text offset `position`: the one
+    // holding it, else the next one (so on a heading, its category's first).
+    void OpenAt(int position);
+
+    // What the user can do, also from the keys and buttons.
+    void RevealNext();
+    void RevealAll(bool shown);
+    void Step(int direction); // the next (+1) or previous (-1) formula
+    void CheckTyped();        // checks the field against the next hidden line
+    void GoToNearest();       // after the formula was edited away
+
+    // For the tests and the screen reader: the formula shown, -1 for none.
+    int Formula() const { return formula_; }
+    QString Name() const { return name_; }
+    QStringList Lines() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Line
+    {
+        QString text;
+        bool shown = false;
+        std::optional<Recitation::Check> check; // set when it was typed
+        bool recalled = false;
+    };
+
+    // Reads the text again if it changed; false when there is no formula to
+    // act on (none in the text, or the one shown is gone).
+    bool Sync();
+    void Load(int formula);
+    void Show();
+    void Count(bool correct);
+    QString CategoryName(int formula) const;
+
+    QPlainTextEdit *text_;
+    TextIndex::Index index_;
+    bool stale_ = true;
+
+    int formula_ = -1;    // in index_
+    QString name_;        // its name and where its name began, to find it again
+    int nameStart_ = 0;
+    bool gone_ = false;
+    QList<Line> lines_;
+    int formulaCorrect_ = 0, formulaChecked_ = 0;
+    QSet<QString> practised_; // formulas with a line typed this session
+    int sessionCorrect_ = 0, sessionChecked_ = 0;
+
+    QLabel *title_;
+    QLabel *place_;
+    QLabel *notice_;
+    QPushButton *nearest_;
+    QVBoxLayout *linesLayout_;
+    QList<QLabel *> lineLabels_;
+    QLineEdit *field_;
+    QLabel *formulaCount_;
+    QLabel *sessionCount_;
+    QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
+};

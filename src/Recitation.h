@@ -1,0 +1,67 @@
+// Reciting a verse line from memory: the line hidden behind a mask of its own
+// shape, and what was typed checked against it.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace Recitation {
+
+// The sign that stands for one hidden character.
+inline constexpr char16_t MaskSign = u'□';
+
+// Whether a character is compared: spaces and punctuation, of either width,
+// are not.
+bool Counts(char32_t c);
+
+// `line` hidden: one mask sign for every character that counts, spaces and
+// punctuation kept, so the line keeps its length and rhythm.
+QString Mask(QStringView line);
+
+// One character of a checked line as it is shown.
+struct Cell
+{
+    enum Kind {
+        Plain,   // a space or punctuation of the line, not compared
+        Right,   // recalled
+        Wrong,   // something else was typed in its place: `typed`
+        Missing, // left out
+        Extra,   // typed where the line has nothing
+    };
+    Kind kind = Plain;
+    char32_t character = 0; // the line's character; for Extra, the typed one
+    char32_t typed = 0;     // Wrong: what was typed instead
+    int number = 0;         // the character's place among the line's compared ones, from 1
+};
+
+struct Check
+{
+    QList<Cell> cells;
+    int wrong = 0;
+    int missing = 0;
+    int extra = 0;      // extra characters typed, shown or not
+    int extraShown = 0; // those of them among the cells
+    bool Correct() const { return wrong == 0 && missing == 0 && extra == 0; }
+};
+
+// At most this many extra characters are shown; the rest are counted.
+inline constexpr int MaxExtraShown = 32;
+
+// Compares `typed` with `line`, character by character in order after
+// dropping what does not count from both, aligning them the way that needs
+// the fewest changes (so one character left out does not make every one after
+// it wrong).
+Check Compare(QStringView line, QStringView typed);
+
+// What a screen reader says of the marks, e.g. "第3字应为「术」".
+QString Describe(const Check &check);
+
+// Rich text `html` with its spaces kept as they are (the ideographic space
+// between a verse line's halves would otherwise become a narrow one).
+QString Pre(const QString &html);
+
+// The checked line as rich text: wrong and missing characters coloured and
+// underlined, extra ones struck out.
+QString Html(const Check &check);
+
+} // namespace Recitation
