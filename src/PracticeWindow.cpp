@@ -181,7 +181,7 @@ bool PracticeWindow::Sync()
             line.shown = lines_[k].shown;
             if (lines_[k].text == line.text) {
                 line.check = lines_[k].check;
-                line.recalled = lines_[k].recalled;
+                line.given = lines_[k].given;
             }
         }
         lines.append(line);
@@ -276,9 +276,10 @@ void PracticeWindow::Show()
             description = Recitation::Describe(*line.check);
         } else {
             label->setText(Recitation::Pre(line.text.toHtmlEscaped()));
-            description = line.recalled ? QString() : QStringLiteral("未默写");
+            description = line.given ? QStringLiteral("未默写") : QString();
         }
-        label->setAccessibleName(QStringLiteral("第%1句").arg(k + 1));
+        label->setAccessibleName(line.shown ? QStringLiteral("第%1句：%2").arg(k + 1).arg(line.text)
+                                            : QStringLiteral("第%1句").arg(k + 1));
         label->setAccessibleDescription(description);
         label->setToolTip(line.check && !line.check->Correct() ? description : QString());
     }
@@ -318,7 +319,7 @@ void PracticeWindow::RevealAll(bool shown)
         line.shown = shown;
         if (!shown) {
             line.check.reset();
-            line.recalled = false;
+            line.given = false;
         }
     }
     Show();
@@ -367,11 +368,10 @@ void PracticeWindow::CheckTyped()
     const QString typed = field_->text();
     next->shown = true;
     if (typed.trimmed().isEmpty()) {
-        next->recalled = false; // revealed, not recalled
+        next->given = true;
         Count(false);
     } else {
         next->check = Recitation::Compare(next->text, typed);
-        next->recalled = true;
         Count(next->check->Correct());
     }
     field_->clear();

@@ -49,7 +49,7 @@ private:
         QString text;
         bool shown = false;
         std::optional<Recitation::Check> check; // set when it was typed
-        bool recalled = false;
+        bool given = false; // shown by an empty Enter: not recalled
     };
 
     // Reads the text again if it changed; false when there is no formula to

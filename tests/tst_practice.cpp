@@ -234,6 +234,9 @@ void TestPractice::revealAndRecall()
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(Shown(0), Line);
     QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("1 / 3 句正确"));
+    auto *first = practice_->findChild<QLabel *>(QStringLiteral("PracticeLine1"));
+    QCOMPARE(first->accessibleName(), QStringLiteral("第1句：") + Line);
+    QCOMPARE(first->accessibleDescription(), QStringLiteral("未默写"));
     for (QPushButton *button : practice_->findChildren<QPushButton *>())
         if (button->text() == QStringLiteral("全部显示"))
             button->click();

@@ -179,6 +179,58 @@ def find_by_pinyin(d):
     d.check("and closes with status 0", status == 0, status)
 
 
+# The names of the practice window's verse lines, as a screen reader reads them.
+PRACTICE_LINES = r"""
+import pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+app = [a for a in desktop if a is not None and a.name == "brevandil"][0]
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+windows = [w for w in app if w is not None and w.name == "背诵"]
+for node in (walk(windows[0]) if windows else []):
+    if node.name.startswith("第") and "句" in node.name:
+        print(node.name)
+"""
+
+
+def practise(d):
+    """Ctrl+R in the full text opens the practice window on the formula at the
+    caret, all lines hidden; Space reveals the first; Esc closes it."""
+    proc, window = d.launch()
+    d.run(["xdotool", "windowactivate", "--sync", window])
+    screen = read_screen(d)
+    tab = screen["tabs"]["Morvessa原文"]
+    d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
+    x, y, w, h = d.geometry(window)
+    d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home", "ctrl+r"])
+    found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
+    d.check("Ctrl+R opens the practice window", bool(found), d.windows_of(proc.pid))
+    if not found:
+        return
+
+    def lines():
+        out = subprocess.run(["/usr/bin/python3", "-c", PRACTICE_LINES], env=d.env, capture_output=True, text=True,
+                             timeout=60)
+        return out.stdout.splitlines()
+    before = lines()
+    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "space"])
+    wait_for(lambda: lines() != before, timeout=5)
+    after = lines()
+    d.check("all hidden, then Space reveals the first line",
+            before[:1] == ["第1句"] and after[:2] == ["第1句：四君子汤中和义　参术茯苓甘草比", "第2句"],
+            "%s -> %s" % (before, after))
+    d.run(["xdotool", "key", "Escape"])
+    wait_for(lambda: not d.window_titled(proc.pid, "背诵"), timeout=5)
+    d.check("Esc closes it, the reader runs on", not d.window_titled(proc.pid, "背诵") and proc.poll() is None,
+            d.windows_of(proc.pid))
+    d.run(["wmctrl", "-i", "-c", window])
+    status = d.exits_cleanly(proc)
+    d.check("and closes with status 0", status == 0, status)
+
+
 def burst(d, seed, actions=400):
     """Hundreds of real clicks and key presses in quick succession on the list,
     the tabs and the update button; never on the exit button."""
@@ -274,6 +326,7 @@ def main():
         d.check("title bar close ends with status 0", status == 0, status)
 
         find_by_pinyin(d)
+        practise(d)
 
         proc, window = d.launch()
         d.run(["xdotool", "windowactivate", "--sync", window])
