@@ -1,5 +1,7 @@
 #include "FindWindow.h"
 
+#include "WindowFont.h"
+
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,7 +95,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int line = option.fontMetrics.height() + 6;
-        return QSize(option.rect.width(), IsLine(index) ? 2 * line - 4 : line);
+        return QSize(1, IsLine(index) ? 2 * line - 4 : line);
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -176,9 +178,7 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     setWindowTitle(QStringLiteral("查找"));
     setAccessibleName(QStringLiteral("查找"));
     setModal(false);
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(15);
-    setFont(font);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(380, 440);
 
     field_->setObjectName(QStringLiteral("FindField"));
@@ -194,6 +194,7 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setUniformItemSizes(false);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // rows are as wide as the list
     list_->setFocusPolicy(Qt::NoFocus); // the field keeps the keyboard
     list_->installEventFilter(this);
 
@@ -202,6 +203,7 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     layout->setSpacing(6);
     layout->addWidget(field_);
     layout->addWidget(list_);
+    SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
 
     connect(field_, &QLineEdit::textChanged, this, &FindWindow::Update);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex &index) { Activate(index); });

@@ -1,5 +1,7 @@
 #include "PracticeWindow.h"
 
+#include "WindowFont.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,7 +55,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
     setWindowTitle(QStringLiteral("背诵"));
     setAccessibleName(QStringLiteral("背诵"));
     setModal(false);
-    setFont(Face(QStringLiteral("微软雅黑"), 15));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(460, 560);
 
     title_->setObjectName(QStringLiteral("PracticeName"));
@@ -106,6 +108,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
     for (QPushButton *button : {previous_, reveal_, showAll_, hideAll_, next_})
         buttons->addWidget(button);
     layout->addLayout(buttons);
+    SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
 
     connect(previous_, &QPushButton::clicked, this, [this] { Step(-1); });
     connect(next_, &QPushButton::clicked, this, [this] { Step(1); });
