@@ -9,9 +9,10 @@
 TextZoom::TextZoom(QPlainTextEdit *edit)
     : QObject(edit)
     , edit_(edit)
+    , viewport_(edit->viewport())
 {
     edit->installEventFilter(this);
-    edit->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 void TextZoom::SetStep(int step)
@@ -59,7 +60,7 @@ bool TextZoom::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == edit_->viewport() && event->type() == QEvent::Wheel) {
+    if (watched == viewport_ && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (!(wheel->modifiers() & Qt::ControlModifier)) {
             wheelDelta_ = 0;

@@ -29,6 +29,7 @@ private:
     void SetStep(int step);
 
     QPlainTextEdit *edit_;
+    QWidget *viewport_; // its viewport, kept: events still reach it while the box is destroyed
     QFont normal_; // the box's font at 100%, taken when it first zooms
     int step_ = NormalStep;
     int wheelDelta_ = 0;
