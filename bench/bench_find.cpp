@@ -3,41 +3,14 @@
 // on a text 100 times larger pasted into the box; and a 1 MB paste into the
 // field. Prints medians; the baseline is a repaint of the results list alone.
 #include "FindWindow.h"
-#include "Forms.h"
+#include "Measure.h"
 #include "ReaderTools.h"
-#include "Themes.h"
-#include "Unit1.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QTextStream>
-
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace {
-
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-double MedianOf(int times, const std::function<void()> &action)
-{
-    std::vector<double> samples;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return Median(samples);
-}
 
 // Queries typed a key at a time: characters, pinyin, initials, traditional.
 const QStringList Typed = {
@@ -52,13 +25,11 @@ double MedianKeystroke(QLineEdit *field, QListView *list, int rounds)
 {
     std::vector<double> samples;
     for (int round = 0; round < rounds; ++round)
-        for (const QString &query : Typed) {
-            QElapsedTimer timer;
-            timer.start();
-            field->setText(query);
-            list->viewport()->repaint();
-            samples.push_back(timer.nsecsElapsed() / 1e6);
-        }
+        for (const QString &query : Typed)
+            samples.push_back(Milliseconds([&] {
+                field->setText(query);
+                list->viewport()->repaint();
+            }));
     return Median(samples);
 }
 
@@ -67,11 +38,7 @@ double MedianKeystroke(QLineEdit *field, QListView *list, int rounds)
 int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
-    Application->Initialize();
-    TStyleManager::TrySetStyle(QStringLiteral("Sky"));
-    Application->CreateForm(Form1);
-    Form1->show();
-    QApplication::processEvents();
+    ShowReader();
 
     ReaderTools *tools = Form1->findChild<ReaderTools *>();
     FindWindow *find = tools->Find();
@@ -82,8 +49,7 @@ int main(int argc, char *argv[])
     MedianKeystroke(field, list, 1); // warm-up: OpenCC, the index, the fonts
 
     QTextStream out(stdout);
-    out.setRealNumberNotation(QTextStream::FixedNotation);
-    out.setRealNumberPrecision(3);
+    Figures(out);
     const double repaint = MedianOf(200, [&] { list->viewport()->repaint(); });
     out << "repaint of the results list alone (baseline): " << repaint << " ms\n";
 

@@ -1,28 +1,14 @@
 // Times the whole category jump (find, scroll, select, layout and the repaint
 // it causes) on the built-in text and on a text 100 times larger pasted into
 // the box. Prints medians; the baseline is a repaint of the box alone.
-#include "Forms.h"
+#include "Measure.h"
 #include "StdCtrls.h"
-#include "Themes.h"
-#include "Unit1.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTextStream>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
-
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 // One jump per category, `rounds` times over, each as the list reports a selection.
 double MedianJump(int rounds)
@@ -35,24 +21,11 @@ double MedianJump(int rounds)
                 const QSignalBlocker blocker(list);
                 list->setCurrentRow(row);
             }
-            QElapsedTimer timer;
-            timer.start();
-            emit list->OnClick();
-            Form1->Memo2->viewport()->repaint();
-            samples.push_back(timer.nsecsElapsed() / 1e6);
+            samples.push_back(Milliseconds([list] {
+                emit list->OnClick();
+                Form1->Memo2->viewport()->repaint();
+            }));
         }
-    }
-    return Median(samples);
-}
-
-double MedianRepaint(int times)
-{
-    std::vector<double> samples;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        Form1->Memo2->viewport()->repaint();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
     }
     return Median(samples);
 }
@@ -62,18 +35,14 @@ double MedianRepaint(int times)
 int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
-    Application->Initialize();
-    TStyleManager::TrySetStyle(QStringLiteral("Sky"));
-    Application->CreateForm(Form1);
+    ShowReader();
     Form1->PageControl1->setCurrentIndex(1);
-    Form1->show();
     QApplication::processEvents();
     MedianJump(1); // warm-up
 
     QTextStream out(stdout);
-    out.setRealNumberNotation(QTextStream::FixedNotation);
-    out.setRealNumberPrecision(3);
-    const double repaint = MedianRepaint(200);
+    Figures(out);
+    const double repaint = MedianOf(200, [] { Form1->Memo2->viewport()->repaint(); });
     const double builtIn = MedianJump(10);
 
     const QString text = Form1->Memo2->toPlainText();

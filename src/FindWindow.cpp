@@ -1,6 +1,6 @@
 #include "FindWindow.h"
 
-#include "WindowFont.h"
+#include "ToolWindow.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -174,12 +174,7 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     , list_(new QListView(this))
     , model_(new FindResultsModel(this))
 {
-    setObjectName(QStringLiteral("FindWindow"));
-    setWindowTitle(QStringLiteral("查找"));
-    setAccessibleName(QStringLiteral("查找"));
-    setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(380, 440);
+    SetUpToolWindow(this, QStringLiteral("FindWindow"), QStringLiteral("查找"), QSize(380, 440));
 
     field_->setObjectName(QStringLiteral("FindField"));
     field_->setAccessibleName(QStringLiteral("查找内容"));

@@ -1,6 +1,6 @@
 #include "PracticeWindow.h"
 
-#include "WindowFont.h"
+#include "ToolWindow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,12 +51,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
     , showAll_(Button(QStringLiteral("全部显示"), this))
     , hideAll_(Button(QStringLiteral("全部隐藏"), this))
 {
-    setObjectName(QStringLiteral("PracticeWindow"));
-    setWindowTitle(QStringLiteral("背诵"));
-    setAccessibleName(QStringLiteral("背诵"));
-    setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(460, 560);
+    SetUpToolWindow(this, QStringLiteral("PracticeWindow"), QStringLiteral("背诵"), QSize(460, 560));
 
     title_->setObjectName(QStringLiteral("PracticeName"));
     title_->setAccessibleName(QStringLiteral("方名"));

@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -134,4 +136,29 @@ inline void VerifyJumpedTo(const QString &name)
         QVERIFY(Form1->Memo2->viewport()->rect().contains(Form1->Memo2->cursorRect(cursor)));
     else
         QCOMPARE(TopLine(), line);
+}
+
+// Opens `target`'s context menu (by the mouse at `at`, or by the menu key)
+// and chooses its item `text`. Whether the menu had that item.
+inline bool ChooseFromContextMenu(QWidget *target, QContextMenuEvent::Reason reason, const QString &text,
+                                  QPoint at = QPoint(10, 10))
+{
+    bool found = false;
+    QTimer::singleShot(0, [&found, text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                chosen = action;
+        menu->close();
+        if (chosen) {
+            found = true;
+            chosen->trigger();
+        }
+    });
+    QContextMenuEvent event(reason, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    return found;
 }

@@ -8,7 +8,6 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -413,19 +412,8 @@ void TestFind::keysAndAccessibility()
     for (QPlainTextEdit *edit : {Form1->Memo1, Form1->Memo2}) {
         find->close();
         Form1->PageControl1->setCurrentWidget(edit == Form1->Memo1 ? Form1->TabSheet1 : Form1->TabSheet2);
-        QTimer::singleShot(0, [] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            QAction *find = nullptr;
-            for (QAction *action : menu->actions())
-                if (action->text() == QStringLiteral("查找…"))
-                    find = action;
-            QVERIFY(find);
-            menu->close();
-            find->trigger();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), edit->viewport()->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(edit->viewport(), &event);
+        QVERIFY(ChooseFromContextMenu(edit->viewport(), QContextMenuEvent::Mouse, QStringLiteral("查找…"),
+                                      QPoint(20, 20)));
         QVERIFY(find->isVisible());
     }
 }

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 
 using Recitation::Cell;
@@ -386,19 +385,7 @@ void TestPractice::fromFindAndMenu()
 
     // The full-text box's context menu.
     CaretOn(QStringLiteral("1．大柴胡汤"));
-    QTimer::singleShot(0, [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        QAction *practise = nullptr;
-        for (QAction *action : menu->actions())
-            if (action->text() == QStringLiteral("背诵此方"))
-                practise = action;
-        QVERIFY(practise);
-        menu->close();
-        practise->trigger();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), Form1->Memo2->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(Form1->Memo2, &event);
+    QVERIFY(ChooseFromContextMenu(Form1->Memo2, QContextMenuEvent::Keyboard, QStringLiteral("背诵此方")));
     QCOMPARE(practice_->Name(), QStringLiteral("大柴胡汤"));
 }
 

@@ -1,0 +1,31 @@
+// What the reader's own windows (find, practice) have in common.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+
+// Makes `window` a window of its owner, not modal, with a title bar and a
+// close button, titled `title` for the eye and for screen readers.
+inline void SetUpToolWindow(QDialog *window, const QString &objectName, const QString &title, QSize size)
+{
+    window->setObjectName(objectName);
+    window->setWindowTitle(title);
+    window->setAccessibleName(title);
+    window->setModal(false);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->resize(size);
+}
+
+// Gives `window` and each widget in it that has no font of its own `family`
+// at `pixels` pixels. Widgets do not take their parent's font while a style
+// sheet is in force, so each is given it.
+inline void SetWindowFont(QWidget *window, const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    window->setFont(font);
+    const auto widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets)
+        if (!widget->testAttribute(Qt::WA_SetFont))
+            widget->setFont(font);
+}
