@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTextStream>
 
 #include <algorithm>
@@ -49,6 +50,20 @@ inline void ShowReader()
     Application->CreateForm(Form1);
     Form1->show();
     QApplication::processEvents();
+}
+
+// Replaces the full text with itself 100 times over, as a paste does.
+// Returns the length of the new text.
+inline qsizetype PasteHundredfold()
+{
+    const QString text = Form1->Memo2->toPlainText();
+    QString large;
+    for (int i = 0; i < 100; ++i)
+        large += text + QLatin1Char('\n');
+    Form1->Memo2->selectAll();
+    Form1->Memo2->insertPlainText(large);
+    QApplication::processEvents();
+    return large.size();
 }
 
 // Figures printed with three decimals.

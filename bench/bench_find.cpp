@@ -65,13 +65,7 @@ int main(int argc, char *argv[])
     };
     measure(QStringLiteral("built-in text"));
 
-    const QString text = Form1->Memo2->toPlainText();
-    QString large;
-    for (int i = 0; i < 100; ++i)
-        large += text + QLatin1Char('\n');
-    Form1->Memo2->selectAll();
-    Form1->Memo2->insertPlainText(large); // as a paste does
-    QApplication::processEvents();
+    PasteHundredfold();
     MedianKeystroke(field, list, 1);
     measure(QStringLiteral("100x text"));
 

@@ -45,20 +45,15 @@ int main(int argc, char *argv[])
     const double repaint = MedianOf(200, [] { Form1->Memo2->viewport()->repaint(); });
     const double builtIn = MedianJump(10);
 
-    const QString text = Form1->Memo2->toPlainText();
-    QString large;
-    for (int i = 0; i < 100; ++i)
-        large += text + QLatin1Char('\n');
-    Form1->Memo2->selectAll();
-    Form1->Memo2->insertPlainText(large); // as a paste does
-    QApplication::processEvents();
+    const qsizetype builtInSize = Form1->Memo2->toPlainText().size();
+    const qsizetype largeSize = PasteHundredfold();
     MedianJump(1);
     const double hundredfold = MedianJump(5);
 
     out << "repaint of the text box alone (baseline): " << repaint << " ms\n"
-        << "jump, built-in text (" << text.size() << " units): " << builtIn << " ms (" << builtIn / repaint
+        << "jump, built-in text (" << builtInSize << " units): " << builtIn << " ms (" << builtIn / repaint
         << " x baseline)\n"
-        << "jump, 100x text (" << large.size() << " units): " << hundredfold << " ms (" << hundredfold / repaint
+        << "jump, 100x text (" << largeSize << " units): " << hundredfold << " ms (" << hundredfold / repaint
         << " x baseline)\n";
     return 0;
 }
