@@ -273,10 +273,18 @@ void TestPractice::formulaToFormula()
     QTest::keyClick(Field(), Qt::Key_PageUp);
     QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
 
-    // 妊娠六合汤 has thirteen lines.
-    CaretOn(QStringLiteral("1．妊娠六合汤"));
-    Open();
-    QCOMPARE(practice_->Lines().size(), 13);
+    // Formulas of two, six and thirteen lines.
+    const QList<QPair<QString, int>> sizes = {
+        {QStringLiteral("2．升阳益胃汤"), 2}, {QStringLiteral("5．金匮肾气丸"), 6}, {QStringLiteral("1．妊娠六合汤"), 13}};
+    for (const auto &[title, count] : sizes) {
+        CaretOn(title);
+        Open();
+        QCOMPARE(practice_->Lines().size(), count);
+        for (int k = 0; k < count; ++k)
+            QTest::keyClick(Field(), Qt::Key_Space);
+        QCOMPARE(Shown(count - 1).size(), 15);
+        QVERIFY(!Field()->isEnabled());
+    }
 }
 
 void TestPractice::followsEditedText()
