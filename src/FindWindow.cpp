@@ -191,7 +191,6 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     list_->setUniformItemSizes(false);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // rows are as wide as the list
     list_->setFocusPolicy(Qt::NoFocus); // the field keeps the keyboard
-    list_->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
