@@ -54,13 +54,13 @@ int main(int argc, char *argv[])
     out << "repaint of the results list alone (baseline): " << repaint << " ms\n";
 
     const auto measure = [&](const QString &label) {
-        const QString text = Form1->Memo2->toPlainText();
         const double index = MedianOf(20, [&] {
             find->Search().SetStale();
-            find->Search().IndexOf(text);
+            find->Search().Index(); // reading the text from the box, then its structure
         });
         const double keystroke = MedianKeystroke(field, list, 5);
-        out << "index, " << label << " (" << text.size() << " units): " << index << " ms\n"
+        out << "index, " << label << " (" << Form1->Memo2->document()->characterCount() - 1 << " units): " << index
+            << " ms\n"
             << "keystroke, " << label << ": " << keystroke << " ms (" << keystroke / repaint << " x baseline)\n";
     };
     measure(QStringLiteral("built-in text"));

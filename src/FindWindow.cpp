@@ -13,20 +13,27 @@
 
 namespace {
 
+// What a row shows on its first line: the name at the left, and at the right
+// its category (分类 for a category itself). A line of the text outside any
+// formula shows its category alone.
+std::pair<QString, QString> Heading(const FindResult &result)
+{
+    if (result.kind == FindResult::Category)
+        return {result.name, QStringLiteral("分类")};
+    if (result.name.isEmpty())
+        return {result.category, QString()};
+    return {result.name, result.category};
+}
+
+// A row as one text, for screen readers.
 QString Summary(const FindResult &result)
 {
-    switch (result.kind) {
-    case FindResult::Formula:
-    case FindResult::Line:
-        return result.name.isEmpty() ? result.category : result.name + QStringLiteral("　") + result.category;
-    case FindResult::Category:
-        return result.name + QStringLiteral("　分类");
-    case FindResult::More:
+    if (result.kind == FindResult::More)
         return QStringLiteral("还有 %1 条结果").arg(result.more);
-    case FindResult::Nothing:
+    if (result.kind == FindResult::Nothing)
         return QStringLiteral("找不到");
-    }
-    return {};
+    const auto [name, detail] = Heading(result);
+    return detail.isEmpty() ? name : name + QStringLiteral("　") + detail;
 }
 
 bool Selectable(const FindResult &result)
@@ -123,14 +130,11 @@ public:
             painter->restore();
             return;
         }
-        const QString name = result.kind == FindResult::Line && result.name.isEmpty() ? result.category : result.name;
+        const auto [name, detail] = Heading(result);
         painter->setPen(text);
         painter->drawText(row, Qt::AlignVCenter | Qt::AlignLeft, name);
-        const QString category = result.kind == FindResult::Category ? QStringLiteral("分类")
-                                 : result.kind == FindResult::Line && result.name.isEmpty() ? QString()
-                                                                                             : result.category;
         painter->setPen(dim);
-        painter->drawText(row, Qt::AlignVCenter | Qt::AlignRight, category);
+        painter->drawText(row, Qt::AlignVCenter | Qt::AlignRight, detail);
 
         if (result.kind == FindResult::Line) {
             QRect below = row.translated(12, height - 4);
@@ -168,8 +172,7 @@ private:
 
 FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &config)
     : QDialog(owner)
-    , text_(text)
-    , finder_(config)
+    , finder_(text->document(), config)
     , field_(new QLineEdit(this))
     , list_(new QListView(this))
     , model_(new FindResultsModel(this))
@@ -201,7 +204,7 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
 
     connect(field_, &QLineEdit::textChanged, this, &FindWindow::Update);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex &index) { Activate(index); });
-    connect(text_->document(), &QTextDocument::contentsChanged, this, [this] {
+    connect(text->document(), &QTextDocument::contentsChanged, this, [this] {
         finder_.SetStale();
         if (isVisible())
             Update();
@@ -243,7 +246,7 @@ void FindWindow::Open()
 void FindWindow::Update()
 {
     const QString query = field_->text();
-    model_->SetResults(finder_.Search(query, text_->toPlainText()));
+    model_->SetResults(finder_.Search(query));
     if (!model_->Results().isEmpty() && Selectable(model_->Results().first()))
         list_->setCurrentIndex(model_->index(0));
     emit Refreshed(query);

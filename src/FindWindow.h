@@ -47,7 +47,6 @@ private:
     void Move(int steps);
     void Activate(const QModelIndex &index, bool practise = false);
 
-    QPlainTextEdit *text_;
     Finder finder_;
     QLineEdit *field_;
     QListView *list_;

@@ -1,7 +1,8 @@
 #include "Finder.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
-#include <map>
 
 namespace {
 
@@ -21,12 +22,19 @@ QString WithoutSpaces(const QString &text)
 
 } // namespace
 
-Finder::Finder(const QString &config)
-    : config_(config)
+Finder::Finder(const QTextDocument *document, const QString &config)
+    : document_(document)
+    , config_(config)
 {
 }
 
 Finder::~Finder() = default;
+
+void Finder::SetStale()
+{
+    stale_ = true;
+    scan_.reset();
+}
 
 const TextIndex::Index &Finder::IndexOf(QStringView text)
 {
@@ -38,25 +46,25 @@ const TextIndex::Index &Finder::IndexOf(QStringView text)
     return index_;
 }
 
+const TextIndex::Index &Finder::Index()
+{
+    return stale_ ? IndexOf(document_->toPlainText()) : index_;
+}
+
 QStringList Finder::Forms(const QString &query)
 {
-    if (haveLast_ && query == lastQuery_)
-        return lastForms_;
     QStringList forms;
     const QString typed = query.trimmed();
-    if (!typed.isEmpty()) {
-        forms.append(typed);
-        if (typed.size() <= MaxConverted) {
-            if (!simplifier_)
-                simplifier_ = std::make_unique<Simplifier>(config_);
-            const QString simplified = simplifier_->Convert(typed);
-            if (simplified != typed && !simplified.trimmed().isEmpty())
-                forms.append(simplified);
-        }
+    if (typed.isEmpty())
+        return forms;
+    forms.append(typed);
+    if (typed.size() <= MaxConverted) {
+        if (!simplifier_)
+            simplifier_ = std::make_unique<Simplifier>(config_);
+        const QString simplified = simplifier_->Convert(typed);
+        if (simplified != typed && !simplified.trimmed().isEmpty())
+            forms.append(simplified);
     }
-    haveLast_ = true;
-    lastQuery_ = query;
-    lastForms_ = forms;
     return forms;
 }
 
@@ -75,11 +83,25 @@ QString Finder::CategoryOf(int line) const
     return after == index_.categories.cbegin() ? QString() : (after - 1)->name;
 }
 
-QList<FindResult> Finder::Search(const QString &query, QStringView text)
+QList<FindResult> Finder::Search(const QString &query)
 {
+    return ScanFor(query).results;
+}
+
+QList<Span> Finder::Occurrences(const QString &query)
+{
+    return ScanFor(query).places;
+}
+
+const Finder::Scan &Finder::ScanFor(const QString &query)
+{
+    if (scan_ && scan_->query == query)
+        return *scan_;
+    scan_ = Scan{query, {}, {}};
     const QStringList forms = Forms(query);
     if (forms.isEmpty())
-        return {};
+        return *scan_;
+    const QString text = document_->toPlainText();
     const TextIndex::Index &index = IndexOf(text);
 
     // Names: exact (0), beginning with the query (1), containing it (2),
@@ -109,132 +131,85 @@ QList<FindResult> Finder::Search(const QString &query, QStringView text)
         ranks.insert(name, rank);
         return rank;
     };
-
     struct Ranked
     {
         int rank;
-        int position;
         FindResult result;
     };
     QList<Ranked> named;
-    for (int i = 0; i < index.categories.size(); ++i) {
-        const TextIndex::Category &category = index.categories[i];
-        const int rank = rankOf(category.name);
-        if (rank < 0)
-            continue;
-        FindResult result;
-        result.kind = FindResult::Category;
-        result.name = result.category = category.name;
-        result.top = index.LineStart(category.line);
-        result.select = category.nameStart;
-        result.selectLength = int(category.name.size());
-        named.append({rank, category.nameStart, result});
-    }
-    for (int i = 0; i < index.formulas.size(); ++i) {
-        const TextIndex::Formula &formula = index.formulas[i];
-        const int rank = rankOf(formula.name);
-        if (rank < 0)
-            continue;
-        FindResult result;
-        result.kind = FindResult::Formula;
-        result.name = formula.name;
-        result.category = formula.category >= 0 ? index.categories[formula.category].name : QString();
-        result.top = index.LineStart(formula.line);
-        result.select = formula.nameStart;
-        result.selectLength = int(formula.name.size());
-        result.formula = i;
-        named.append({rank, formula.nameStart, result});
-    }
+    const auto addNamed = [&](FindResult::Kind kind, const QString &name, const QString &category, int line,
+                              int nameStart) {
+        const int rank = rankOf(name);
+        if (rank >= 0)
+            named.append({rank, {kind, name, category, {}, 0, 0, index.LineStart(line), nameStart,
+                                 int(name.size()), 0}});
+    };
+    for (const TextIndex::Category &category : index.categories)
+        addNamed(FindResult::Category, category.name, category.name, category.line, category.nameStart);
+    for (const TextIndex::Formula &formula : index.formulas)
+        addNamed(FindResult::Formula, formula.name,
+                 formula.category >= 0 ? index.categories[formula.category].name : QString(), formula.line,
+                 formula.nameStart);
     std::stable_sort(named.begin(), named.end(), [](const Ranked &a, const Ranked &b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
+        return a.rank != b.rank ? a.rank < b.rank : a.result.select < b.result.select;
     });
 
-    // Lines holding the characters typed (or their simplified form), in text
-    // order, each at its first match. Titles and headings are listed above.
-    std::map<int, Span> lineHits;
-    for (const QString &form : forms) {
-        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
-            const int line = index.LineAt(int(at));
-            const TextIndex::LineKind kind = index.lines[line].kind;
-            if (kind == TextIndex::LineKind::Title || kind == TextIndex::LineKind::Heading)
-                continue;
-            const auto hit = lineHits.find(line);
-            if (hit == lineHits.end())
-                lineHits.emplace(line, Span{int(at), int(form.size())});
-            else if (at < hit->second.start)
-                hit->second = Span{int(at), int(form.size())};
-        }
+    // Every place of the characters typed (or their simplified form).
+    QList<Span> &places = scan_->places;
+    for (const QString &form : forms)
+        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1))
+            places.append({int(at), int(form.size())});
+    std::sort(places.begin(), places.end(),
+              [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+
+    // The lines holding them, in text order, each at its first place; only
+    // as many as can be listed are made, the others counted. Titles and
+    // headings are among the names.
+    QList<FindResult> lines;
+    qsizetype lineCount = 0;
+    int lastLine = -1;
+    for (const Span &place : std::as_const(places)) {
+        const int line = index.LineAt(place.start);
+        const TextIndex::LineKind kind = index.lines[line].kind;
+        if (line == lastLine || kind == TextIndex::LineKind::Title || kind == TextIndex::LineKind::Heading)
+            continue;
+        lastLine = line;
+        if (named.size() + lineCount++ >= MaxResults)
+            continue;
+        const int formula = index.FormulaAt(line);
+        const int start = index.LineStart(line);
+        const int mark = place.start - start;
+        lines.append({FindResult::Line, formula >= 0 ? index.formulas[formula].name : QString(), CategoryOf(line),
+                      text.mid(start, index.lines[line].length), mark,
+                      qMin(place.length, index.lines[line].length - mark), index.LineStart(index.TopLineFor(line)),
+                      place.start, place.length, 0});
     }
 
-    QList<FindResult> results;
-    const qsizetype total = named.size() + qsizetype(lineHits.size());
+    // Where the characters occur nowhere, the names matching in pinyin
+    // stand for the places.
+    if (places.isEmpty()) {
+        for (const Ranked &ranked : std::as_const(named))
+            if (ranked.rank >= 3)
+                places.append({ranked.result.select, ranked.result.selectLength});
+        std::sort(places.begin(), places.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    }
+
+    QList<FindResult> &results = scan_->results;
+    const qsizetype total = named.size() + lineCount;
     if (total == 0) {
         results.append(FindResult{});
-        return results;
+        return *scan_;
     }
-    results.reserve(qMin<qsizetype>(total, MaxResults) + 1);
-    for (const Ranked &ranked : std::as_const(named)) {
-        if (results.size() == MaxResults)
-            break;
-        results.append(ranked.result);
-    }
-    for (const auto &[line, span] : lineHits) {
-        if (results.size() == MaxResults)
-            break;
-        FindResult result;
-        result.kind = FindResult::Line;
-        const int formula = index.FormulaAt(line);
-        result.formula = formula;
-        result.name = formula >= 0 ? index.formulas[formula].name : QString();
-        result.category = CategoryOf(line);
-        const int start = index.LineStart(line);
-        result.line = text.mid(start, index.lines[line].length).toString();
-        result.mark = span.start - start;
-        result.markLength = qMin(span.length, index.lines[line].length - result.mark);
-        result.top = formula >= 0 ? index.LineStart(index.formulas[formula].line) : start;
-        result.select = span.start;
-        result.selectLength = span.length;
-        results.append(result);
-    }
+    for (qsizetype i = 0; i < named.size() && results.size() < MaxResults; ++i)
+        results.append(named[i].result);
+    for (qsizetype i = 0; i < lines.size() && results.size() < MaxResults; ++i)
+        results.append(lines[i]);
     if (total > results.size()) {
         FindResult more;
         more.kind = FindResult::More;
         more.more = int(total - results.size());
         results.append(more);
     }
-    return results;
-}
-
-QList<Span> Finder::Occurrences(const QString &query, QStringView text)
-{
-    const QStringList forms = Forms(query);
-    if (forms.isEmpty())
-        return {};
-    QList<Span> spans;
-    for (const QString &form : forms)
-        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1))
-            spans.append({int(at), int(form.size())});
-    if (spans.isEmpty()) {
-        const std::u32string pinyin = Pinyin::Prepare(query);
-        if (pinyin.empty())
-            return spans;
-        const TextIndex::Index &index = IndexOf(text);
-        QHash<QString, bool> matches;
-        const auto matched = [&](const QString &name) {
-            auto known = matches.constFind(name);
-            if (known == matches.cend())
-                known = matches.insert(name, PinyinName(name).Match(pinyin) >= 0);
-            return *known;
-        };
-        for (const TextIndex::Category &category : index.categories)
-            if (matched(category.name))
-                spans.append({category.nameStart, int(category.name.size())});
-        for (const TextIndex::Formula &formula : index.formulas)
-            if (matched(formula.name))
-                spans.append({formula.nameStart, int(formula.name.size())});
-    }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
-    spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
-    return spans;
+    return *scan_;
 }

@@ -11,6 +11,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+class QTextDocument;
 
 struct FindResult
 {
@@ -25,7 +28,6 @@ struct FindResult
     int top = -1;           // offset of the line to bring to the top of the view
     int select = 0;         // offset and length of the text to select
     int selectLength = 0;
-    int formula = -1;       // the formula's index, or -1
     int more = 0;           // More: how many results were left off
 };
 
@@ -37,6 +39,8 @@ struct Span
     friend bool operator==(const Span &a, const Span &b) { return a.start == b.start && a.length == b.length; }
 };
 
+// Searches the current text of a document (the full-text box's): it reads
+// the text when it needs it and keeps nothing of it but its structure.
 class Finder
 {
 public:
@@ -44,39 +48,49 @@ public:
     static constexpr int MaxResults = 200;
 
     // `config`: the OpenCC configuration for traditional characters.
-    explicit Finder(const QString &config = QStringLiteral("t2s.json"));
+    explicit Finder(const QTextDocument *document, const QString &config = QStringLiteral("t2s.json"));
     ~Finder();
 
-    // The text changed: the index is read again at the next search.
-    void SetStale() { stale_ = true; }
-    // The structure of `text`, read again if the text changed since.
-    const TextIndex::Index &IndexOf(QStringView text);
+    // The text changed: it is read again at the next search.
+    void SetStale();
+    // The structure of the text, read again if the text changed since.
+    const TextIndex::Index &Index();
 
-    // The results for `query` in `text`, best first: empty for an empty
-    // query, a single Nothing row when nothing matches.
-    QList<FindResult> Search(const QString &query, QStringView text);
+    // The results for `query`, best first: empty for an empty query, a
+    // single Nothing row when nothing matches.
+    QList<FindResult> Search(const QString &query);
 
-    // Where the query occurs in `text` as characters (typed or simplified),
-    // in text order; when it does nowhere, the names it matches in pinyin.
-    QList<Span> Occurrences(const QString &query, QStringView text);
-
-    // The query's literal forms: as typed (trimmed) and in simplified
-    // characters if those differ. Empty for a query of spaces.
-    QStringList Forms(const QString &query);
+    // Where the query occurs in the text as characters (typed or
+    // simplified), in text order; when it does nowhere, the names it matches
+    // in pinyin.
+    QList<Span> Occurrences(const QString &query);
 
     bool HasSimplifier() const { return simplifier_ && simplifier_->IsLoaded(); }
 
 private:
+    // What one query finds in the text, kept until either changes: it serves
+    // the results, the highlights and F3 alike.
+    struct Scan
+    {
+        QString query;
+        QList<FindResult> results;
+        QList<Span> places; // see Occurrences
+    };
+
+    const Scan &ScanFor(const QString &query);
+    const TextIndex::Index &IndexOf(QStringView text);
+    // The query's literal forms: as typed (trimmed) and in simplified
+    // characters if those differ. Empty for a query of spaces.
+    QStringList Forms(const QString &query);
     QString CategoryOf(int line) const;
     // The name read for pinyin, kept while the text stays as it is.
     const Pinyin::Name &PinyinName(const QString &name);
 
+    const QTextDocument *document_;
     QString config_;
     std::unique_ptr<Simplifier> simplifier_;
     TextIndex::Index index_;
     QHash<QString, Pinyin::Name> names_; // formula and category names, for pinyin
     bool stale_ = true;
-    bool haveLast_ = false;
-    QString lastQuery_;
-    QStringList lastForms_;
+    std::optional<Scan> scan_;
 };

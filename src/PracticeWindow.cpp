@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -17,13 +18,6 @@
 #include <climits>
 
 namespace {
-
-QFont Face(const QString &family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QPushButton *Button(const QString &text, QWidget *parent)
 {
@@ -147,8 +141,7 @@ bool PracticeWindow::Sync()
     if (!stale_)
         return formula_ >= 0;
     stale_ = false;
-    const QString text = text_->toPlainText();
-    index_ = TextIndex::Read(text);
+    index_ = TextIndex::Read(text_->toPlainText());
     if (formula_ < 0 && !gone_)
         return false;
     // The formula of the same name nearest to where it was.
@@ -174,7 +167,7 @@ bool PracticeWindow::Sync()
     QList<Line> lines;
     for (int k = 0; k < verses.size(); ++k) {
         Line line;
-        line.text = text.mid(index_.LineStart(verses[k]), index_.lines[verses[k]].length);
+        line.text = LineText(verses[k]);
         if (k < lines_.size()) {
             line.shown = lines_[k].shown;
             if (lines_[k].text == line.text) {
@@ -197,12 +190,20 @@ void PracticeWindow::Load(int formula)
     name_ = f.name;
     nameStart_ = f.nameStart;
     lines_.clear();
-    const QString text = text_->toPlainText();
     for (const int verse : f.verses)
-        lines_.append({text.mid(index_.LineStart(verse), index_.lines[verse].length), false, std::nullopt, false});
+        lines_.append({LineText(verse), false, std::nullopt, false});
     formulaCorrect_ = formulaChecked_ = 0;
     field_->clear();
     Show();
+}
+
+QString PracticeWindow::LineText(int line) const
+{
+    // A line lies within one block of the document: blocks end where lines do,
+    // if not at every place a line does.
+    const int start = index_.LineStart(line);
+    const QTextBlock block = text_->document()->findBlock(start);
+    return block.text().mid(start - block.position(), index_.lines[line].length);
 }
 
 QString PracticeWindow::CategoryName(int formula) const

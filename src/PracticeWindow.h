@@ -59,6 +59,8 @@ private:
     void Show();
     void Count(bool correct);
     QString CategoryName(int formula) const;
+    // The text of line `line` of the index, read from the box.
+    QString LineText(int line) const;
 
     QPlainTextEdit *text_;
     TextIndex::Index index_;

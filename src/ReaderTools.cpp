@@ -123,8 +123,7 @@ void ReaderTools::FindNext(bool backwards)
         return;
     }
     QPlainTextEdit *edit = form_->Memo2;
-    const QString text = edit->toPlainText();
-    const QList<Span> spans = find->Search().Occurrences(query, text);
+    const QList<Span> spans = find->Search().Occurrences(query);
     if (spans.isEmpty()) {
         QApplication::beep();
         return;
@@ -147,11 +146,8 @@ void ReaderTools::FindNext(bool backwards)
             chosen = &spans.first();
     }
     // The formula holding the place shows whole, from its title line.
-    const TextIndex::Index &index = find->Search().IndexOf(text);
-    const int line = index.LineAt(chosen->start);
-    const int formula = index.FormulaAt(line);
-    const int top = index.LineStart(formula >= 0 ? index.formulas[formula].line : line);
-    ShowInText(top, chosen->start, chosen->length);
+    const TextIndex::Index &index = find->Search().Index();
+    ShowInText(index.LineStart(index.TopLineFor(index.LineAt(chosen->start))), chosen->start, chosen->length);
 }
 
 void ReaderTools::Highlight(const QString &query)
@@ -159,7 +155,7 @@ void ReaderTools::Highlight(const QString &query)
     QPlainTextEdit *edit = form_->Memo2;
     QList<QTextEdit::ExtraSelection> selections;
     if (!query.trimmed().isEmpty()) {
-        const QList<Span> spans = Find()->Search().Occurrences(query, edit->toPlainText());
+        const QList<Span> spans = Find()->Search().Occurrences(query);
         QTextCharFormat soft;
         soft.setBackground(QColor(0xff, 0xee, 0x99));
         QTextCursor cursor(edit->document());

@@ -129,6 +129,12 @@ int Index::FormulaAt(int line) const
     return line <= last ? int(after - formulas.cbegin()) - 1 : -1;
 }
 
+int Index::TopLineFor(int line) const
+{
+    const int formula = FormulaAt(line);
+    return formula >= 0 ? formulas[formula].line : line;
+}
+
 int Index::FormulaNear(int line) const
 {
     if (formulas.isEmpty())

@@ -39,14 +39,17 @@ struct Index
     QList<Category> categories;
     QList<Formula> formulas;
 
-    // Offsets of line `line`'s start and end (the end before its line break).
+    // The offset of line `line`'s first character.
     int LineStart(int line) const { return lines[line].start; }
-    int LineEnd(int line) const { return lines[line].start + lines[line].length; }
     // The line that holds offset `position` (a line break belongs to the line it ends).
     int LineAt(int position) const;
     // The formula that holds `line`, or -1: a formula runs from its title to
     // the last of its verse lines.
     int FormulaAt(int line) const;
+    // The line to bring to the top of the view for a place on `line`: the
+    // title of the formula holding it (so the whole formula shows), else the
+    // line itself.
+    int TopLineFor(int line) const;
     // The formula for a reader standing on `line`: the one holding it, else
     // the next one after the line (so on a heading, the category's first),
     // else the last one; -1 when there are none.

@@ -16,13 +16,20 @@ inline void SetUpToolWindow(QDialog *window, const QString &objectName, const QS
     window->resize(size);
 }
 
+// `family` at `pixels` pixels: the reader's fonts are given in pixels.
+inline QFont Face(const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
 // Gives `window` and each widget in it that has no font of its own `family`
 // at `pixels` pixels. Widgets do not take their parent's font while a style
 // sheet is in force, so each is given it.
 inline void SetWindowFont(QWidget *window, const QString &family, int pixels)
 {
-    QFont font(family);
-    font.setPixelSize(pixels);
+    const QFont font = Face(family, pixels);
     window->setFont(font);
     const auto widgets = window->findChildren<QWidget *>();
     for (QWidget *widget : widgets)
