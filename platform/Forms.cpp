@@ -306,6 +306,9 @@ TApplication::TApplication(int &argc, char **argv)
     argc_ = argc > 0 ? 1 : 0;
     if (!QApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc_, argv);
+    // Where the user's data folder is: ~/.local/share/Kestrova/brevandil.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
+    QCoreApplication::setApplicationName(QStringLiteral("brevandil"));
 #ifdef BREVANDIL_APP_ID
     // ties the windows to the desktop entry (the Wayland app id)
     QGuiApplication::setDesktopFileName(QStringLiteral(BREVANDIL_APP_ID));

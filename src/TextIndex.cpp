@@ -63,6 +63,20 @@ QStringView TitleName(QStringView line)
     return offset < 0 ? QStringView() : line.mid(offset);
 }
 
+QStringView AppendixName(QStringView line)
+{
+    if (KindOf(line) != LineKind::Appendix)
+        return {};
+    QStringView name = line.mid(2);
+    // An ordinal in brackets of either width: (一) or （一）.
+    if (name.startsWith(u'(') || name.startsWith(u'\uFF08')) {
+        for (qsizetype i = 1; i + 1 < name.size(); ++i)
+            if (name[i] == u')' || name[i] == u'\uFF09')
+                return name.mid(i + 1);
+    }
+    return name;
+}
+
 Index Read(QStringView text)
 {
     Index index;
@@ -90,6 +104,12 @@ Index Read(QStringView text)
             index.formulas.append({content.mid(offset).toString(), number, int(start + offset), category, {}});
             if (category >= 0 && index.categories[category].firstFormula < 0)
                 index.categories[category].firstFormula = formula;
+            break;
+        }
+        case LineKind::Appendix: {
+            const QStringView name = AppendixName(content);
+            index.categories.append({name.toString(), number, int(start + (name.data() - content.data())), -1, true});
+            formula = -1;
             break;
         }
         case LineKind::Verse:
@@ -145,6 +165,12 @@ int Index::FormulaNear(int line) const
     const auto after = std::upper_bound(formulas.cbegin(), formulas.cend(), line,
                                         [](int l, const Formula &f) { return l < f.line; });
     return after == formulas.cend() ? int(formulas.size()) - 1 : int(after - formulas.cbegin());
+}
+
+QString Index::Key(int formula) const
+{
+    const Formula &f = formulas[formula];
+    return f.category >= 0 ? categories[f.category].name + QLatin1Char('/') + f.name : f.name;
 }
 
 } // namespace TextIndex

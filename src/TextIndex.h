@@ -16,12 +16,15 @@ struct Line
     LineKind kind = LineKind::Other;
 };
 
+// A category under its heading, or one of the appendix groups that follow
+// the categories (附：(一)便用杂方 is the group 便用杂方).
 struct Category
 {
     QString name;     // e.g. 补益之剂
     int line = 0;     // the heading line
     int nameStart = 0; // offset of the name in the text
     int firstFormula = -1; // index of its first formula, -1 when it has none
+    bool appendix = false; // an appendix group, not a heading
 };
 
 struct Formula
@@ -29,7 +32,7 @@ struct Formula
     QString name;      // e.g. 四君子汤
     int line = 0;      // the title line
     int nameStart = 0; // offset of the name in the text
-    int category = -1; // index of its category, -1 above the first heading
+    int category = -1; // index of its category or group, -1 above the first heading
     QList<int> verses; // its verse lines, in order
 };
 
@@ -54,6 +57,9 @@ struct Index
     // the next one after the line (so on a heading, the category's first),
     // else the last one; -1 when there are none.
     int FormulaNear(int line) const;
+    // The formula's lasting name: its group's and its own, as in
+    // "攻里之剂/大承气汤"; the name alone above the first heading.
+    QString Key(int formula) const;
 };
 
 // Reads the structure of `text`, whose lines are separated by "\n" (as a text
@@ -65,5 +71,8 @@ LineKind KindOf(QStringView line);
 
 // The name in a title line ("12．name" or "12.name"), or an empty view.
 QStringView TitleName(QStringView line);
+
+// The group's name in an appendix line ("附：(一)便用杂方" gives 便用杂方).
+QStringView AppendixName(QStringView line);
 
 } // namespace TextIndex

@@ -1,0 +1,124 @@
+#include "Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Fsrs {
+
+namespace {
+
+constexpr double MinimumStability = 0.001;
+
+double Decay(const Parameters &p)
+{
+    return -p.w[20];
+}
+
+// Chosen so that recall is 90% when the elapsed days equal the stability.
+double Factor(const Parameters &p)
+{
+    return std::pow(0.9, 1.0 / Decay(p)) - 1.0;
+}
+
+double ClampDifficulty(double difficulty)
+{
+    return std::clamp(difficulty, 1.0, 10.0);
+}
+
+double InitialDifficulty(int rating, const Parameters &p)
+{
+    return p.w[4] - std::exp(p.w[5] * (rating - 1)) + 1.0;
+}
+
+double NextDifficulty(double difficulty, int rating, const Parameters &p)
+{
+    const double delta = -p.w[6] * (rating - 3);
+    const double damped = difficulty + (10.0 - difficulty) * delta / 9.0;
+    // Mean reversion towards the (unclamped) initial difficulty of Easy.
+    return ClampDifficulty(p.w[7] * InitialDifficulty(Easy, p) + (1.0 - p.w[7]) * damped);
+}
+
+double RecallStability(double d, double s, double r, int rating, const Parameters &p)
+{
+    const double hardPenalty = rating == Hard ? p.w[15] : 1.0;
+    const double easyBonus = rating == Easy ? p.w[16] : 1.0;
+    return s * (1.0 + std::exp(p.w[8]) * (11.0 - d) * std::pow(s, -p.w[9]) * (std::exp((1.0 - r) * p.w[10]) - 1.0)
+                          * hardPenalty * easyBonus);
+}
+
+double ForgetStability(double d, double s, double r, const Parameters &p)
+{
+    const double longTerm
+        = p.w[11] * std::pow(d, -p.w[12]) * (std::pow(s + 1.0, p.w[13]) - 1.0) * std::exp((1.0 - r) * p.w[14]);
+    const double shortTerm = s / std::exp(p.w[17] * p.w[18]);
+    return std::min(longTerm, shortTerm);
+}
+
+// A review less than a day after the last one.
+double ShortTermStability(double s, int rating, const Parameters &p)
+{
+    double increase = std::exp(p.w[17] * (rating - 3 + p.w[18])) * std::pow(s, -p.w[19]);
+    if (rating >= Hard) // only Again can lower it within the day
+        increase = std::max(increase, 1.0);
+    return s * increase;
+}
+
+} // namespace
+
+std::int64_t ElapsedDays(std::int64_t from, std::int64_t to)
+{
+    return to > from ? (to - from) / Day : 0;
+}
+
+double Retrievability(double elapsedDays, double stability, const Parameters &parameters)
+{
+    return std::pow(1.0 + Factor(parameters) * elapsedDays / stability, Decay(parameters));
+}
+
+double RetrievabilityAt(const Card &card, std::int64_t now, const Parameters &parameters)
+{
+    if (card.IsNew())
+        return 0;
+    return Retrievability(double(ElapsedDays(card.lastReview, now)), card.stability, parameters);
+}
+
+int Interval(double stability, const Parameters &parameters)
+{
+    const double days
+        = stability / Factor(parameters) * (std::pow(parameters.retention, 1.0 / Decay(parameters)) - 1.0);
+    // Halves round to even, as the reference implementation's rounding does.
+    const double rounded = std::nearbyint(days);
+    return int(std::clamp(rounded, 1.0, double(std::max(1, parameters.maximumInterval))));
+}
+
+Outcome Review(const Card &card, Rating rating, std::int64_t now, const Parameters &parameters)
+{
+    Outcome outcome;
+    Card next = card;
+    if (card.IsNew()) {
+        next.stability = parameters.w[rating - 1];
+        next.difficulty = ClampDifficulty(InitialDifficulty(rating, parameters));
+    } else {
+        const std::int64_t days = ElapsedDays(card.lastReview, now);
+        outcome.elapsedDays = days;
+        if (days < 1) {
+            next.stability = ShortTermStability(card.stability, rating, parameters);
+        } else {
+            const double r = Retrievability(double(days), card.stability, parameters);
+            next.stability = rating == Again ? ForgetStability(card.difficulty, card.stability, r, parameters)
+                                             : RecallStability(card.difficulty, card.stability, r, rating, parameters);
+        }
+        next.difficulty = NextDifficulty(card.difficulty, rating, parameters);
+        if (rating == Again)
+            ++next.lapses;
+    }
+    next.stability = std::max(next.stability, MinimumStability);
+    ++next.reps;
+    next.lastReview = now;
+    outcome.interval = Interval(next.stability, parameters);
+    next.due = now + outcome.interval * Day;
+    outcome.card = next;
+    return outcome;
+}
+
+} // namespace Fsrs

@@ -1,0 +1,635 @@
+#include "Store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sqlite3.h>
+
+namespace Progress {
+
+namespace {
+
+// Waits this long for another reader's transaction to end.
+constexpr int BusyTimeoutMs = 5000;
+
+const char *const Schema = R"(
+CREATE TABLE card(
+    formula TEXT PRIMARY KEY,
+    state INTEGER NOT NULL,
+    due TEXT NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    reps INTEGER NOT NULL,
+    lapses INTEGER NOT NULL,
+    last_review TEXT NOT NULL);
+CREATE TABLE review(
+    id INTEGER PRIMARY KEY,
+    formula TEXT NOT NULL,
+    reviewed_at TEXT NOT NULL,
+    rating INTEGER NOT NULL CHECK (rating BETWEEN 1 AND 4),
+    elapsed_days INTEGER,
+    duration_ms INTEGER,
+    lines INTEGER,
+    lines_right INTEGER,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    due TEXT NOT NULL);
+CREATE INDEX review_time ON review(reviewed_at);
+CREATE INDEX review_formula ON review(formula, id);
+CREATE TABLE setting(key TEXT PRIMARY KEY, value);
+)";
+
+// A card in review, in the numbering flashcard schedulers use (0 new,
+// 1 learning, 2 review, 3 relearning): with no learning steps every rated
+// card is in review.
+constexpr int ReviewState = 2;
+
+// A prepared statement, finalised when it goes.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql) { status_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &Reset()
+    {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        return *this;
+    }
+    bool Ok() const { return status_ == SQLITE_OK || status_ == SQLITE_ROW || status_ == SQLITE_DONE; }
+    Statement &Bind(int i, const QString &value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(statement_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement &Bind(int i, qint64 value)
+    {
+        sqlite3_bind_int64(statement_, i, value);
+        return *this;
+    }
+    Statement &Bind(int i, double value)
+    {
+        sqlite3_bind_double(statement_, i, value);
+        return *this;
+    }
+    Statement &BindNull(int i)
+    {
+        sqlite3_bind_null(statement_, i);
+        return *this;
+    }
+    // The next row; false at the end or on an error (see Ok()).
+    bool Next()
+    {
+        if (!statement_)
+            return false;
+        status_ = sqlite3_step(statement_);
+        return status_ == SQLITE_ROW;
+    }
+    bool Run()
+    {
+        Next();
+        return status_ == SQLITE_DONE || status_ == SQLITE_ROW;
+    }
+    qint64 Int(int i) const { return sqlite3_column_int64(statement_, i); }
+    double Real(int i) const { return sqlite3_column_double(statement_, i); }
+    bool IsNull(int i) const { return sqlite3_column_type(statement_, i) == SQLITE_NULL; }
+    QString Text(int i) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement_, i)),
+                                 sqlite3_column_bytes(statement_, i));
+    }
+
+private:
+    sqlite3_stmt *statement_ = nullptr;
+    int status_ = SQLITE_OK;
+};
+
+bool IsDamage(int code)
+{
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// Opens `path` with `flags`; the handle is set even on failure, to be closed.
+int OpenHandle(const QString &path, int flags, sqlite3 **db)
+{
+    const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (*db) {
+        sqlite3_extended_result_codes(*db, 1);
+        sqlite3_busy_timeout(*db, BusyTimeoutMs);
+    }
+    return status;
+}
+
+QString Message(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+// Checks the header, the tables and the whole file of an open store.
+Store::Status Inspect(sqlite3 *db, bool full, QString *why)
+{
+    Statement id(db, "PRAGMA application_id");
+    if (!id.Next()) {
+        *why = Message(db);
+        return IsDamage(sqlite3_errcode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
+    }
+    const qint64 application = id.Int(0);
+    Statement version(db, "PRAGMA user_version");
+    version.Next();
+    const qint64 schema = version.Int(0);
+    Statement tables(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('card', 'review', 'setting')");
+    if (!tables.Next()) {
+        *why = Message(db);
+        return IsDamage(sqlite3_errcode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
+    }
+    if (application == 0 && schema == 0 && tables.Int(0) == 0) {
+        Statement any(db, "SELECT count(*) FROM sqlite_schema");
+        any.Next();
+        if (any.Int(0) == 0)
+            return Store::Status::Ok; // empty: a store still to be made
+    }
+    if (application != Store::ApplicationId) {
+        *why = QStringLiteral("不是本程序的进度文件");
+        return Store::Status::NotAStore;
+    }
+    if (schema > Store::SchemaVersion) {
+        *why = QStringLiteral("由较新版本的程序写成（格式 %1，本程序只认到 %2）").arg(schema).arg(Store::SchemaVersion);
+        return Store::Status::Newer;
+    }
+    if (tables.Int(0) != 3) {
+        *why = QStringLiteral("缺少进度表");
+        return Store::Status::NotAStore;
+    }
+    Statement check(db, full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+    QStringList problems;
+    while (check.Next())
+        problems << check.Text(0);
+    if (!check.Ok()) {
+        *why = Message(db);
+        return Store::Status::Damaged;
+    }
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        *why = QStringLiteral("文件已损坏：%1").arg(problems.value(0));
+        return Store::Status::Damaged;
+    }
+    return Store::Status::Ok;
+}
+
+qint64 DaysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+} // namespace
+
+QString IsoTime(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+}
+
+std::optional<qint64> ParseIsoTime(const QString &text)
+{
+    // The store's own form, read quickly: yyyy-MM-ddTHH:mm:ssZ.
+    const auto digits = [&text](int from, int count) -> int {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text[i];
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value;
+    };
+    if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
+        && text[16] == u':' && text[19] == u'Z') {
+        const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2), mi = digits(14, 2),
+                  s = digits(17, 2);
+        if (y >= 0 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0
+            && s < 61)
+            return DaysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s;
+    }
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toSecsSinceEpoch();
+}
+
+Store::Store() = default;
+
+Store::~Store()
+{
+    Close();
+}
+
+void Store::Close()
+{
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+    open_ = false;
+    path_.clear();
+}
+
+bool Store::Fail(const QString &what)
+{
+    error_ = what.isEmpty() ? Message(db_) : what;
+    return false;
+}
+
+bool Store::Exec(const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    error_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
+    sqlite3_free(message);
+    return false;
+}
+
+void Store::OpenMemory()
+{
+    Close();
+    OpenHandle(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_);
+    open_ = true;
+    Migrate();
+}
+
+Store::Status Store::OpenFile(const QString &path)
+{
+    Close();
+    error_.clear();
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        error_ = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return Status::CannotOpen;
+    }
+    if (OpenHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_) != SQLITE_OK) {
+        const Status status = IsDamage(sqlite3_errcode(db_)) ? Status::Damaged : Status::CannotOpen;
+        Fail({});
+        Close();
+        return status;
+    }
+    const Status status = Inspect(db_, false, &error_);
+    if (status != Status::Ok) {
+        Close();
+        return status;
+    }
+    // WAL: a rating is one append to the log, and readers never wait for it.
+    // synchronous=FULL syncs the log at every commit, so that a rating
+    // reported saved outlives a power cut as well as a killed process.
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Migrate()) {
+        const Status failed = IsDamage(sqlite3_errcode(db_)) ? Status::Damaged : Status::CannotOpen;
+        Close();
+        return failed;
+    }
+    open_ = true;
+    path_ = path;
+    return Status::Ok;
+}
+
+bool Store::Migrate()
+{
+    Statement version(db_, "PRAGMA user_version");
+    if (!version.Next())
+        return Fail({});
+    const qint64 from = version.Int(0);
+    if (from >= SchemaVersion)
+        return true;
+    if (!Exec("BEGIN IMMEDIATE"))
+        return false;
+    // Each step takes the schema one version on; later versions add theirs.
+    bool ok = true;
+    Statement again(db_, "PRAGMA user_version"); // another reader may have made it meanwhile
+    again.Next();
+    if (again.Int(0) < 1)
+        ok = Exec(Schema);
+    const QByteArray finish = QByteArrayLiteral("PRAGMA application_id=") + QByteArray::number(ApplicationId)
+                              + QByteArrayLiteral("; PRAGMA user_version=") + QByteArray::number(SchemaVersion);
+    ok = ok && Exec(finish.constData()) && Exec("COMMIT");
+    if (!ok) {
+        const QString error = error_;
+        Exec("ROLLBACK");
+        error_ = error;
+    }
+    return ok;
+}
+
+Store::Status Store::Check(const QString &path, QString *why)
+{
+    if (!QFileInfo(path).isFile()) {
+        *why = QStringLiteral("文件不存在");
+        return Status::CannotOpen;
+    }
+    sqlite3 *db = nullptr;
+    Status status = Status::NotAStore;
+    if (OpenHandle(path, SQLITE_OPEN_READONLY, &db) != SQLITE_OK) {
+        *why = Message(db);
+    } else {
+        status = Inspect(db, true, why);
+        if (status == Status::Ok) {
+            // An empty database is no backup.
+            Statement tables(db, "SELECT count(*) FROM sqlite_schema");
+            tables.Next();
+            if (tables.Int(0) == 0) {
+                *why = QStringLiteral("不是本程序的进度文件");
+                status = Status::NotAStore;
+            }
+        }
+    }
+    sqlite3_close_v2(db);
+    return status;
+}
+
+QHash<QString, Fsrs::Card> Store::Cards()
+{
+    QHash<QString, Fsrs::Card> cards;
+    if (!db_)
+        return cards;
+    Statement select(db_, "SELECT formula, reps, lapses, stability, difficulty, last_review, due FROM card");
+    while (select.Next()) {
+        Fsrs::Card card;
+        card.reps = int(select.Int(1));
+        card.lapses = int(select.Int(2));
+        card.stability = select.Real(3);
+        card.difficulty = select.Real(4);
+        card.lastReview = ParseIsoTime(select.Text(5)).value_or(0);
+        card.due = ParseIsoTime(select.Text(6)).value_or(0);
+        cards.insert(select.Text(0), card);
+    }
+    if (!select.Ok())
+        Fail({});
+    return cards;
+}
+
+std::optional<Fsrs::Outcome> Store::Rate(const QString &formula, Fsrs::Rating rating, qint64 now,
+                                         const Fsrs::Parameters &parameters, const ReviewInfo &info)
+{
+    if (!db_) {
+        Fail(QStringLiteral("进度库未打开"));
+        return std::nullopt;
+    }
+    if (!Exec("BEGIN IMMEDIATE"))
+        return std::nullopt;
+    std::optional<Fsrs::Outcome> outcome;
+    {
+        Fsrs::Card card;
+        Statement select(db_, "SELECT reps, lapses, stability, difficulty, last_review FROM card WHERE formula = ?");
+        select.Bind(1, formula);
+        if (select.Next()) {
+            card.reps = int(select.Int(0));
+            card.lapses = int(select.Int(1));
+            card.stability = select.Real(2);
+            card.difficulty = select.Real(3);
+            card.lastReview = ParseIsoTime(select.Text(4)).value_or(now);
+        }
+        if (select.Ok()) {
+            const Fsrs::Outcome result = Fsrs::Review(card, rating, now, parameters);
+            const Fsrs::Card &c = result.card;
+            Statement write(db_, "INSERT OR REPLACE INTO card(formula, state, due, stability, difficulty, reps, lapses, "
+                                 "last_review) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            write.Bind(1, formula)
+                .Bind(2, qint64(ReviewState))
+                .Bind(3, IsoTime(c.due))
+                .Bind(4, c.stability)
+                .Bind(5, c.difficulty)
+                .Bind(6, qint64(c.reps))
+                .Bind(7, qint64(c.lapses))
+                .Bind(8, IsoTime(c.lastReview));
+            Statement log(db_, "INSERT INTO review(formula, reviewed_at, rating, elapsed_days, duration_ms, lines, "
+                               "lines_right, stability, difficulty, due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            log.Bind(1, formula).Bind(2, IsoTime(now)).Bind(3, qint64(rating));
+            if (result.elapsedDays)
+                log.Bind(4, qint64(*result.elapsedDays));
+            else
+                log.BindNull(4);
+            const auto known = [&log](int i, qint64 value) {
+                if (value >= 0)
+                    log.Bind(i, value);
+                else
+                    log.BindNull(i);
+            };
+            known(5, info.durationMs);
+            known(6, info.lines);
+            known(7, info.linesRight);
+            log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due));
+            if (write.Run() && log.Run())
+                outcome = result;
+        }
+    }
+    if (!outcome || !Exec("COMMIT")) {
+        Fail({});
+        const QString error = error_;
+        Exec("ROLLBACK");
+        error_ = error;
+        return std::nullopt;
+    }
+    return outcome;
+}
+
+bool Store::Reschedule(const Fsrs::Parameters &parameters)
+{
+    if (!db_ || !Exec("BEGIN IMMEDIATE"))
+        return false;
+    bool ok = true;
+    {
+        QHash<QString, Fsrs::Card> cards;
+        Statement select(db_, "SELECT formula, reviewed_at, rating FROM review ORDER BY formula, id");
+        QString formula;
+        Fsrs::Card *card = nullptr;
+        while (select.Next()) {
+            const QString key = select.Text(0);
+            if (!card || key != formula) {
+                formula = key;
+                card = &cards[key];
+            }
+            const int rating = int(select.Int(2));
+            const auto at = ParseIsoTime(select.Text(1));
+            if (rating < Fsrs::Again || rating > Fsrs::Easy || !at)
+                continue;
+            *card = Fsrs::Review(*card, Fsrs::Rating(rating), *at, parameters).card;
+        }
+        ok = select.Ok();
+        Statement update(db_, "UPDATE card SET due = ?, stability = ?, difficulty = ?, reps = ?, lapses = ?, "
+                              "last_review = ? WHERE formula = ?");
+        for (auto it = cards.cbegin(); ok && it != cards.cend(); ++it) {
+            const Fsrs::Card &c = it.value();
+            if (c.IsNew())
+                continue;
+            update.Reset()
+                .Bind(1, IsoTime(c.due))
+                .Bind(2, c.stability)
+                .Bind(3, c.difficulty)
+                .Bind(4, qint64(c.reps))
+                .Bind(5, qint64(c.lapses))
+                .Bind(6, IsoTime(c.lastReview))
+                .Bind(7, it.key());
+            ok = update.Run();
+        }
+    }
+    if (!ok || !Exec("COMMIT")) {
+        Fail({});
+        const QString error = error_;
+        Exec("ROLLBACK");
+        error_ = error;
+        return false;
+    }
+    return true;
+}
+
+QString Store::Setting(const QString &key, const QString &fallback)
+{
+    if (!db_)
+        return fallback;
+    Statement select(db_, "SELECT value FROM setting WHERE key = ?");
+    select.Bind(1, key);
+    return select.Next() ? select.Text(0) : fallback;
+}
+
+bool Store::SetSetting(const QString &key, const QString &value)
+{
+    if (!db_)
+        return Fail(QStringLiteral("进度库未打开"));
+    Statement write(db_, "INSERT OR REPLACE INTO setting(key, value) VALUES (?, ?)");
+    write.Bind(1, key).Bind(2, value);
+    return write.Run() || Fail({});
+}
+
+QList<Review> Store::ReviewsSince(qint64 since)
+{
+    QList<Review> reviews;
+    if (!db_)
+        return reviews;
+    Statement select(db_, "SELECT formula, reviewed_at, rating, elapsed_days FROM review WHERE reviewed_at >= ? "
+                          "ORDER BY id");
+    select.Bind(1, IsoTime(since));
+    while (select.Next()) {
+        Review review;
+        review.formula = select.Text(0);
+        review.at = ParseIsoTime(select.Text(1)).value_or(0);
+        review.rating = int(select.Int(2));
+        if (!select.IsNull(3))
+            review.elapsedDays = select.Int(3);
+        reviews.append(review);
+    }
+    return reviews;
+}
+
+qint64 Store::ReviewCount()
+{
+    if (!db_)
+        return 0;
+    Statement count(db_, "SELECT count(*) FROM review");
+    return count.Next() ? count.Int(0) : 0;
+}
+
+bool Store::Backup(const QString &path)
+{
+    if (!db_)
+        return Fail(QStringLiteral("进度库未打开"));
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return Fail(QStringLiteral("无法替换 %1").arg(QDir::toNativeSeparators(path)));
+    Statement vacuum(db_, "VACUUM INTO ?");
+    vacuum.Bind(1, path);
+    if (!vacuum.Run()) {
+        Fail({});
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+bool Store::MoveToFile(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return Fail(QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    // Written beside the target and renamed into place, so that no
+    // half-made store is ever found there.
+    const QString partial = path + QStringLiteral(".partial");
+    if (!Backup(partial))
+        return false;
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        return Fail(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)));
+    }
+    sqlite3 *memory = db_;
+    db_ = nullptr;
+    if (OpenFile(path) != Status::Ok) {
+        // Stay in memory with what was there.
+        const QString error = error_;
+        db_ = memory;
+        open_ = true;
+        error_ = error;
+        return false;
+    }
+    sqlite3_close_v2(memory);
+    return true;
+}
+
+bool Store::LoadFrom(const QString &path)
+{
+    if (!db_)
+        return Fail(QStringLiteral("进度库未打开"));
+    sqlite3 *source = nullptr;
+    bool ok = false;
+    if (OpenHandle(path, SQLITE_OPEN_READONLY, &source) == SQLITE_OK) {
+        sqlite3_backup *copy = sqlite3_backup_init(db_, "main", source, "main");
+        if (copy) {
+            const int status = sqlite3_backup_step(copy, -1);
+            ok = sqlite3_backup_finish(copy) == SQLITE_OK && status == SQLITE_DONE;
+        }
+    }
+    if (!ok)
+        Fail({});
+    sqlite3_close_v2(source);
+    return ok && Migrate();
+}
+
+bool Store::ExportCsv(const QString &path)
+{
+    if (!db_)
+        return Fail(QStringLiteral("进度库未打开"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Fail(file.errorString());
+    const auto field = [](QString value) {
+        if (value.contains(u',') || value.contains(u'"') || value.contains(u'\n') || value.contains(u'\r'))
+            value = u'"' + value.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        return value;
+    };
+    // A byte-order mark, so that spreadsheets read the Chinese as UTF-8.
+    QByteArray out("\xEF\xBB\xBF""id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
+                   "stability,difficulty,due\r\n");
+    Statement select(db_, "SELECT id, formula, reviewed_at, rating, elapsed_days, duration_ms, lines, lines_right, "
+                          "stability, difficulty, due FROM review ORDER BY id");
+    while (select.Next()) {
+        QStringList row;
+        for (int i = 0; i < 11; ++i)
+            row << (select.IsNull(i) ? QString() : field(select.Text(i)));
+        out += row.join(u',').toUtf8() + "\r\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    if (!select.Ok()) {
+        file.cancelWriting();
+        return Fail({});
+    }
+    file.write(out);
+    return file.commit() || Fail(file.errorString());
+}
+
+} // namespace Progress

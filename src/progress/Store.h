@@ -1,0 +1,105 @@
+// The progress store: one SQLite file (or, until the user turns recording on,
+// a database in memory) holding each formula's card, every review ever made
+// and the settings. Every change is one transaction; the card is read again
+// inside it, so that two readers rating at once both keep every rating.
+#pragma once
+
+#include "Scheduler.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace Progress {
+
+// What a rating recorded besides the rating itself.
+struct ReviewInfo
+{
+    qint64 durationMs = -1; // from showing the formula to the rating; -1 unknown
+    int lines = -1;         // the formula's lines
+    int linesRight = -1;    // of which typed right
+};
+
+// One review as the log keeps it.
+struct Review
+{
+    QString formula;
+    qint64 at = 0; // UTC seconds
+    int rating = 0;
+    std::optional<qint64> elapsedDays;
+};
+
+class Store
+{
+public:
+    // Written in `PRAGMA application_id` ("BRVD") and `user_version`.
+    static constexpr int ApplicationId = 0x42525644;
+    static constexpr int SchemaVersion = 1;
+
+    enum class Status { Ok, NotAStore, Damaged, Newer, CannotOpen };
+
+    Store();
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // A fresh store in memory.
+    void OpenMemory();
+    // The store at `path`, made when it does not exist. On failure the store
+    // is closed and Error() says why.
+    Status OpenFile(const QString &path);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    bool InMemory() const { return open_ && path_.isEmpty(); }
+    QString Path() const { return path_; }
+    QString Error() const { return error_; }
+
+    // Whether the file at `path` is a store of ours, whole: ok when Status::Ok,
+    // else a message in `why`. Opens it read-only and changes nothing.
+    static Status Check(const QString &path, QString *why);
+
+    QHash<QString, Fsrs::Card> Cards();
+    // Records `rating` of `formula` at `now`, from the card as the store has
+    // it; the card after the rating, or nothing (Error() says why).
+    std::optional<Fsrs::Outcome> Rate(const QString &formula, Fsrs::Rating rating, qint64 now,
+                                      const Fsrs::Parameters &parameters, const ReviewInfo &info);
+    // Every card worked out again from the review log.
+    bool Reschedule(const Fsrs::Parameters &parameters);
+
+    QString Setting(const QString &key, const QString &fallback);
+    bool SetSetting(const QString &key, const QString &value);
+
+    // Reviews at or after `since` (UTC seconds), oldest first.
+    QList<Review> ReviewsSince(qint64 since);
+    qint64 ReviewCount();
+
+    // A consistent copy at `path`, which must not exist yet.
+    bool Backup(const QString &path);
+    // Copies the whole store to a new file at `path` and uses that from now on.
+    bool MoveToFile(const QString &path);
+    // Replaces the contents with those of the store at `path` (already checked).
+    bool LoadFrom(const QString &path);
+    // The review log as CSV, UTF-8, one row per review.
+    bool ExportCsv(const QString &path);
+
+private:
+    bool Exec(const char *sql);
+    bool Prepare();
+    bool Fail(const QString &what);
+    bool Migrate();
+
+    sqlite3 *db_ = nullptr;
+    bool open_ = false;
+    QString path_;
+    QString error_;
+};
+
+// Times in the store: UTC, ISO 8601 with seconds.
+QString IsoTime(qint64 seconds);
+std::optional<qint64> ParseIsoTime(const QString &text);
+
+} // namespace Progress

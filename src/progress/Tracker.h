@@ -1,0 +1,119 @@
+// A student's progress through the 307 formulas: the cards and review log in
+// the store, today's review queue, the figures the progress window shows, and
+// the switch that turns recording to a file on and off. Until recording is on
+// the store lives in memory and nothing is written.
+#pragma once
+
+#include "Scheduler.h"
+#include "Store.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace Progress {
+
+// A formula of the built-in text, under its lasting key.
+struct Formula
+{
+    QString key;   // 攻里之剂/大承气汤
+    QString name;  // 大承气汤
+    int group = 0; // index in Tracker::Groups()
+};
+
+struct Queue
+{
+    QStringList keys; // due ones, the least well remembered first, then new ones
+    int reviews = 0;
+    int fresh = 0;
+};
+
+struct Summary
+{
+    int learnt = 0;      // formulas rated at least once
+    int dueToday = 0;    // due before the study day ends
+    int dueThisWeek = 0; // due within seven study days
+    int retained = 0;    // reviews of the last 30 days, a day or more after the one before,
+    int recalled = 0;    // and of those, the ones not rated Again
+};
+
+class Tracker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens the store file if there is one; otherwise keeps progress in memory.
+    explicit Tracker(QObject *parent = nullptr, const QString &path = DefaultPath());
+
+    // progress.sqlite in the user's data folder.
+    static QString DefaultPath();
+
+    const QList<Formula> &Formulas() const { return formulas_; }
+    const QStringList &Groups() const { return groups_; }
+    int IndexOf(const QString &key) const { return keys_.value(key, -1); }
+
+    bool Recording() const { return !store_.InMemory(); }
+    QString Path() const { return path_; }
+    // What happened to the file on opening, when it could not be used.
+    QString Notice() const { return notice_; }
+
+    // The time now, UTC seconds; the tests set their own clock.
+    qint64 Now() const { return clock_ ? clock_() : QDateTime::currentSecsSinceEpoch(); }
+    void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+    // The study day turns at 04:00 local time: where the one holding `time` began
+    // and ends, and the end of the one `days` later.
+    static qint64 DayStart(qint64 time);
+    static qint64 DayEnd(qint64 time, int days = 0);
+
+    double Retention() const { return parameters_.retention; }
+    int NewPerDay() const { return newPerDay_; }
+    // Kept in the store; a new retention reschedules every card from its history.
+    QString SetRetention(double retention);
+    QString SetNewPerDay(int count);
+    Fsrs::Parameters Parameters() const { return parameters_; }
+
+    Fsrs::Card Card(const QString &key) const { return cards_.value(key); }
+    // The days to the next review for each rating, Again to Easy, if rated now.
+    std::array<int, 4> Intervals(const QString &key) const;
+    // Records a rating; an empty string, or why it could not be saved.
+    QString Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info);
+
+    // Reads the cards again, for ratings another reader made.
+    void Refresh();
+    Queue Today();
+    Summary Figures();
+    // Cards due on each of the next `days` study days (today's with the overdue).
+    QList<int> DueByDay(int days) const;
+    // Reviews on each of the last `days` study days, today last.
+    QList<int> ReviewsByDay(int days);
+
+    // Each returns an empty string, or what went wrong.
+    QString TurnOn();
+    QString TurnOff();
+    QString Backup(const QString &path);
+    QString Restore(const QString &path);
+    QString Export(const QString &path);
+
+signals:
+    void Changed();
+
+private:
+    void LoadSettings();
+    void OpenExisting();
+
+    QString path_;
+    QString notice_;
+    Store store_;
+    QList<Formula> formulas_;
+    QStringList groups_;
+    QHash<QString, int> keys_;
+    QHash<QString, Fsrs::Card> cards_;
+    Fsrs::Parameters parameters_;
+    int newPerDay_ = 10;
+    std::function<qint64()> clock_;
+};
+
+} // namespace Progress

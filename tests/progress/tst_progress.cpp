@@ -1,0 +1,619 @@
+// Progress that lasts: the scheduler against the reference figures, the
+// study day and today's queue, and the store on disk through every fault a
+// student's machine can throw at it.
+#include "Scheduler.h"
+#include "Store.h"
+#include "Tracker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/mount.h>
+
+using namespace Progress;
+
+namespace {
+
+// 2026-03-04T10:00:00Z, the reference histories' first review.
+constexpr qint64 Start = 1772618400;
+
+struct Step
+{
+    double gapDays;
+    Fsrs::Rating rating;
+    double stability;
+    double difficulty;
+    int interval;
+};
+
+// A store file in `folder`, and a tracker over it with a clock the test sets.
+struct Fixture
+{
+    QTemporaryDir folder;
+    qint64 now = Start;
+    QString Path() const { return folder.filePath(QStringLiteral("data/progress.sqlite")); }
+    std::unique_ptr<Tracker> Open()
+    {
+        auto tracker = std::make_unique<Tracker>(nullptr, Path());
+        tracker->SetClock([this] { return now; });
+        return tracker;
+    }
+};
+
+QString IntegrityOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    QString result = sqlite3_step(check) == SQLITE_ROW
+                         ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)))
+                         : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return result;
+}
+
+QStringList ReviewedFormulas(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT formula FROM review ORDER BY id", -1, &select, nullptr);
+    QStringList formulas;
+    while (sqlite3_step(select) == SQLITE_ROW)
+        formulas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return formulas;
+}
+
+// The child process of the kill and two-reader tests: rates formulas in a
+// loop on the store at `path`, saying on its output each rating reported
+// saved, until it has made `count` of them.
+int RateInLoop(const QString &path, const QString &tag, int count)
+{
+    Tracker tracker(nullptr, path);
+    if (!tracker.Recording() && !tracker.TurnOn().isEmpty())
+        return 2;
+    for (int i = 0; i < count; ++i) {
+        const QString key = tracker.Formulas()[i % tracker.Formulas().size()].key;
+        const QString error = tracker.Rate(key, Fsrs::Rating(1 + i % 4), {1000, 4, i % 5});
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("saved %s %d\n", qPrintable(tag), i);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestProgress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void schedule_data();
+    void schedule();
+    void clockSetBack();
+    void studyDay();
+    void todaysQueue();
+    void nothingWrittenUntilTurnedOn();
+    void recordingLastsAndStops();
+    void retentionReschedules();
+    void badFiles_data();
+    void badFiles();
+    void unwritableFolder();
+    void fullDisk();
+    void killedWhileRating();
+    void twoReaders();
+    void backupRestoreExport();
+};
+
+void TestProgress::schedule_data()
+{
+    QTest::addColumn<double>("retention");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QList<Step>>("history");
+    using Fsrs::Again, Fsrs::Hard, Fsrs::Good, Fsrs::Easy;
+    // Stability and difficulty as the reference implementation gives them.
+    QTest::newRow("good, good, good") << 0.9 << 36500
+                                      << QList<Step>{{0, Good, 2.3065, 2.1181, 2},
+                                                     {2, Good, 10.9643, 2.1112, 11},
+                                                     {10, Good, 43.9317, 2.1043, 44}};
+    QTest::newRow("again, good, good") << 0.9 << 36500
+                                       << QList<Step>{{0, Again, 0.2120, 6.4133, 1},
+                                                      {1, Good, 1.8868, 6.4021, 2},
+                                                      {3, Good, 7.6382, 6.3909, 8}};
+    QTest::newRow("easy, easy") << 0.9 << 36500
+                                << QList<Step>{{0, Easy, 8.2956, 1.0, 8}, {15, Easy, 95.5078, 1.0, 96}};
+    QTest::newRow("same day") << 0.9 << 36500
+                              << QList<Step>{{0, Good, 2.3065, 2.1181, 2},
+                                             {0, Good, 2.3065, 2.1112, 2},
+                                             {0.25, Again, 0.7751, 7.3922, 1},
+                                             {0.25, Hard, 0.7751, 8.2541, 1},
+                                             {2, Good, 2.9563, 8.2410, 3}};
+    QTest::newRow("again after a long interval")
+        << 0.9 << 36500
+        << QList<Step>{{0, Good, 2.3065, 2.1181, 2},   {3, Good, 13.8269, 2.1112, 14},
+                       {12, Good, 52.3944, 2.1043, 52}, {200, Again, 3.7180, 7.3900, 4},
+                       {1, Good, 5.7247, 7.3778, 6},    {5, Hard, 10.2786, 8.2445, 10}};
+    QTest::newRow("late, then a lapse after half a day")
+        << 0.9 << 36500
+        << QList<Step>{{0, Good, 2.3065, 2.1181, 2}, {100, Good, 51.0584, 2.1112, 51}, {2.5, Again, 2.6131, 7.3922, 3}};
+    QTest::newRow("retention 0.85") << 0.85 << 36500
+                                    << QList<Step>{{0, Good, 2.3065, 2.1181, 4},
+                                                   {3, Hard, 9.2349, 4.7529, 18},
+                                                   {9, Good, 30.3042, 4.7433, 58},
+                                                   {30, Easy, 137.9025, 2.9720, 263}};
+    QTest::newRow("retention 0.95") << 0.95 << 36500
+                                    << QList<Step>{{0, Hard, 1.2931, 5.1122, 1},
+                                                   {1, Good, 4.5460, 5.1023, 2},
+                                                   {4, Good, 14.7755, 5.0924, 6},
+                                                   {10, Again, 1.6193, 8.3721, 1},
+                                                   {1, Good, 3.0910, 8.3590, 1}};
+    QTest::newRow("the maximum interval") << 0.9 << 365
+                                          << QList<Step>{{0, Easy, 8.2956, 1.0, 8},
+                                                         {8, Easy, 65.6242, 1.0, 66},
+                                                         {90, Easy, 475.4989, 1.0, 365},
+                                                         {800, Easy, 2910.8282, 1.0, 365}};
+    QTest::newRow("the default maximum") << 0.9 << 36500
+                                         << QList<Step>{{0, Easy, 8.2956, 1.0, 8},     {8, Easy, 65.6242, 1.0, 66},
+                                                        {90, Easy, 475.4989, 1.0, 475}, {800, Easy, 2910.8282, 1.0, 2911},
+                                                        {9000, Easy, 18535.3813, 1.0, 18535},
+                                                        {20000, Easy, 50426.0, 1.0, 36500}};
+}
+
+void TestProgress::schedule()
+{
+    QFETCH(double, retention);
+    QFETCH(int, maximum);
+    QFETCH(QList<Step>, history);
+    Fsrs::Parameters parameters;
+    parameters.retention = retention;
+    parameters.maximumInterval = maximum;
+    Fsrs::Card card;
+    qint64 now = Start;
+    for (int i = 0; i < history.size(); ++i) {
+        const Step &step = history[i];
+        now += qint64(step.gapDays * Fsrs::Day);
+        const Fsrs::Outcome outcome = Fsrs::Review(card, step.rating, now, parameters);
+        card = outcome.card;
+        const QByteArray where = QByteArray::number(i + 1);
+        if (step.stability < 50000) // the last row checks the cap only
+            QVERIFY2(qAbs(card.stability - step.stability) < 5e-5 * std::max(1.0, step.stability),
+                     where + ": S " + QByteArray::number(card.stability, 'f', 6));
+        QVERIFY2(qAbs(card.difficulty - step.difficulty) < 5e-5, where + ": D " + QByteArray::number(card.difficulty));
+        QCOMPARE(outcome.interval, step.interval);
+        QCOMPARE(card.due, now + step.interval * Fsrs::Day);
+        QCOMPARE(card.reps, i + 1);
+    }
+}
+
+void TestProgress::clockSetBack()
+{
+    const Fsrs::Parameters parameters;
+    Fsrs::Card card = Fsrs::Review({}, Fsrs::Good, Start, parameters).card;
+    for (const std::int64_t back : {std::int64_t(1), Fsrs::Day, 400 * Fsrs::Day}) {
+        for (int rating = Fsrs::Again; rating <= Fsrs::Easy; ++rating) {
+            const Fsrs::Outcome outcome = Fsrs::Review(card, Fsrs::Rating(rating), Start - back, parameters);
+            QVERIFY(outcome.interval >= 1);
+            QVERIFY(outcome.card.due > Start - back);
+            QVERIFY(outcome.card.stability > 0 && std::isfinite(outcome.card.stability));
+            QCOMPARE(outcome.elapsedDays, std::optional<qint64>(0));
+        }
+    }
+    QCOMPARE(Fsrs::RetrievabilityAt(card, Start - Fsrs::Day, parameters), 1.0);
+}
+
+void TestProgress::studyDay()
+{
+    // Local time, whatever zone the machine is in: the day turns at 04:00.
+    const QDate date(2026, 5, 10);
+    const auto at = [&date](int day, int hour, int minute) {
+        return QDateTime(date.addDays(day), QTime(hour, minute)).toSecsSinceEpoch();
+    };
+    QCOMPARE(Tracker::DayEnd(at(0, 3, 59)), at(0, 4, 0));
+    QCOMPARE(Tracker::DayEnd(at(0, 4, 0)), at(1, 4, 0));
+    QCOMPARE(Tracker::DayEnd(at(0, 23, 30)), at(1, 4, 0));
+    QCOMPARE(Tracker::DayStart(at(1, 2, 0)), at(0, 4, 0));
+    QCOMPARE(Tracker::DayEnd(at(0, 12, 0), 6), at(7, 4, 0));
+
+    // A formula due at 03:00 belongs to the day before: it is in that
+    // evening's queue, and one due at 05:00 is not.
+    Fixture fixture;
+    auto tracker = fixture.Open();
+    tracker->SetNewPerDay(0);
+    const QString early = tracker->Formulas()[0].key, late = tracker->Formulas()[1].key;
+    fixture.now = at(-1, 3, 0); // rated a day (interval 1 after Again) before
+    QVERIFY(tracker->Rate(early, Fsrs::Again, {}).isEmpty());
+    fixture.now = at(-1, 5, 0);
+    QVERIFY(tracker->Rate(late, Fsrs::Again, {}).isEmpty());
+    fixture.now = at(-1, 22, 0);
+    QCOMPARE(tracker->Today().keys, QStringList{early});
+    fixture.now = at(0, 3, 30);
+    QCOMPARE(tracker->Today().keys, QStringList{early});
+    fixture.now = at(0, 4, 30);
+    QCOMPARE(tracker->Today().keys, (QStringList{early, late}));
+}
+
+void TestProgress::todaysQueue()
+{
+    Fixture fixture;
+    auto tracker = fixture.Open();
+    const QList<Formula> &formulas = tracker->Formulas();
+    QCOMPARE(formulas.size(), 307);
+    QCOMPARE(tracker->Groups().size(), 22);
+    QCOMPARE(formulas.first().key, QStringLiteral("补益之剂/四君子汤"));
+    QVERIFY(tracker->IndexOf(QStringLiteral("攻里之剂/大承气汤")) >= 0);
+    QVERIFY(tracker->IndexOf(QStringLiteral("幼科/回春丹")) >= 0);
+    QCOMPARE(formulas.last().key, QStringLiteral("幼科/保赤丹"));
+    QCOMPARE(tracker->Groups()[formulas.last().group], QStringLiteral("幼科"));
+
+    // Nothing rated: the first ten formulas in text order.
+    Queue queue = tracker->Today();
+    QCOMPARE(queue.reviews, 0);
+    QCOMPARE(queue.fresh, 10);
+    QCOMPARE(queue.keys.first(), formulas[0].key);
+    QCOMPARE(queue.keys.last(), formulas[9].key);
+
+    // Three begun today: seven new ones left; they come after the due ones.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(tracker->Rate(formulas[i].key, i == 0 ? Fsrs::Again : Fsrs::Good, {}).isEmpty());
+    queue = tracker->Today();
+    QCOMPARE(queue.fresh, 7);
+    QCOMPARE(queue.keys.first(), formulas[3].key);
+
+    // Days later: the least well remembered first.
+    QVERIFY(tracker->Rate(formulas[10].key, Fsrs::Easy, {}).isEmpty());
+    fixture.now += 20 * Fsrs::Day;
+    queue = tracker->Today();
+    QCOMPARE(queue.reviews, 4);
+    QCOMPARE(queue.keys.mid(0, 4), (QStringList{formulas[0].key, formulas[1].key, formulas[2].key, formulas[10].key}));
+    QCOMPARE(queue.fresh, 10);
+    QCOMPARE(queue.keys[4], formulas[3].key);
+    const Summary figures = tracker->Figures();
+    QCOMPARE(figures.learnt, 4);
+    QCOMPARE(figures.dueToday, 4);
+
+    tracker->SetNewPerDay(0);
+    QCOMPARE(tracker->Today().keys.size(), 4);
+    QCOMPARE(tracker->SetNewPerDay(500), QString());
+    QCOMPARE(tracker->NewPerDay(), 50);
+}
+
+void TestProgress::nothingWrittenUntilTurnedOn()
+{
+    Fixture fixture;
+    const QString folder = QFileInfo(fixture.Path()).absolutePath();
+    {
+        auto tracker = fixture.Open();
+        QVERIFY(!tracker->Recording());
+        QVERIFY(tracker->Rate(tracker->Formulas()[5].key, Fsrs::Good, {}).isEmpty());
+        tracker->SetRetention(0.85);
+        tracker->SetNewPerDay(3);
+        tracker->Today();
+        tracker->Figures();
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(QDir(fixture.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        // Turned on: this run's ratings and settings go into the new file.
+        QCOMPARE(tracker->TurnOn(), QString());
+        QVERIFY(tracker->Recording());
+        QVERIFY(QFileInfo::exists(fixture.Path()));
+        QVERIFY(!QFileInfo::exists(fixture.Path() + QStringLiteral(".partial")));
+    }
+    auto again = fixture.Open();
+    QVERIFY(again->Recording());
+    QCOMPARE(again->Card(again->Formulas()[5].key).reps, 1);
+    QCOMPARE(again->Retention(), 0.85);
+    QCOMPARE(again->NewPerDay(), 3);
+}
+
+void TestProgress::recordingLastsAndStops()
+{
+    Fixture fixture;
+    const QString key = QStringLiteral("攻里之剂/大承气汤");
+    {
+        auto tracker = fixture.Open();
+        QCOMPARE(tracker->TurnOn(), QString());
+        QVERIFY(tracker->Rate(key, Fsrs::Good, {5000, 4, 4}).isEmpty());
+    }
+    fixture.now += 2 * Fsrs::Day;
+    auto tracker = fixture.Open();
+    QCOMPARE(tracker->Card(key).reps, 1);
+    QCOMPARE(tracker->Today().keys.first(), key);
+    QVERIFY(tracker->Rate(key, Fsrs::Good, {}).isEmpty());
+    QCOMPARE(tracker->Card(key).due, fixture.now + 11 * Fsrs::Day); // the reference's second row
+
+    QCOMPARE(tracker->TurnOff(), QString());
+    QVERIFY(!tracker->Recording());
+    QCOMPARE(QDir(QFileInfo(fixture.Path()).absolutePath()).entryList(QDir::Files), QStringList());
+    QCOMPARE(tracker->Card(key).reps, 0);
+}
+
+void TestProgress::retentionReschedules()
+{
+    Fixture fixture;
+    auto tracker = fixture.Open();
+    QCOMPARE(tracker->TurnOn(), QString());
+    const QString key = tracker->Formulas()[0].key;
+    QVERIFY(tracker->Rate(key, Fsrs::Good, {}).isEmpty());
+    fixture.now += 2 * Fsrs::Day;
+    QVERIFY(tracker->Rate(key, Fsrs::Good, {}).isEmpty());
+    const qint64 reviewed = fixture.now;
+    QCOMPARE(tracker->Card(key).due, reviewed + 11 * Fsrs::Day);
+
+    fixture.now += Fsrs::Day;
+    QCOMPARE(tracker->SetRetention(0.85), QString());
+    // The same history, due when recall falls to 85%: 10.9643 x 1.9063 days.
+    QCOMPARE(tracker->Card(key).due, reviewed + 21 * Fsrs::Day);
+    QCOMPARE(tracker->Card(key).reps, 2);
+    tracker->SetRetention(0.5); // held to the range
+    QCOMPARE(tracker->Retention(), 0.80);
+    auto again = fixture.Open();
+    QCOMPARE(again->Retention(), 0.80);
+    QCOMPARE(again->Card(key).due, tracker->Card(key).due);
+}
+
+void TestProgress::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<bool>("movedAside");
+    QTest::newRow("not a database") << QByteArray("text") << true;
+    QTest::newRow("truncated") << QByteArray("truncated") << true;
+    QTest::newRow("another program's database") << QByteArray("foreign") << true;
+    QTest::newRow("a newer version's store") << QByteArray("newer") << false;
+}
+
+void TestProgress::badFiles()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(bool, movedAside);
+    Fixture fixture;
+    {
+        auto tracker = fixture.Open();
+        QCOMPARE(tracker->TurnOn(), QString());
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(tracker->Rate(tracker->Formulas()[i].key, Fsrs::Good, {}).isEmpty());
+    }
+    QFile file(fixture.Path());
+    if (kind == "text") {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("四君子汤中和义\n").repeated(500));
+    } else if (kind == "truncated") {
+        QVERIFY(file.size() > 16384);
+        QVERIFY(file.resize(file.size() / 2));
+    } else {
+        QFile::remove(fixture.Path());
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(fixture.Path()).constData(), &db);
+        const char *sql = kind == "foreign" ? "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('x');"
+                                            : "PRAGMA application_id=1112692292; PRAGMA user_version=99;"
+                                              "CREATE TABLE card(formula TEXT);";
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    file.close();
+    const QByteArray before = [&] {
+        QFile f(fixture.Path());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    auto tracker = fixture.Open();
+    QVERIFY(!tracker->Recording());
+    QVERIFY2(!tracker->Notice().isEmpty(), "the window is told");
+    const QStringList left = QDir(QFileInfo(fixture.Path()).absolutePath())
+                                 .entryList({QStringLiteral("progress.sqlite*")}, QDir::Files);
+    if (movedAside) {
+        QCOMPARE(left.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^progress\\.sqlite\\.damaged-\\d{8}-\\d{6}$")).match(left[0]).hasMatch());
+        QVERIFY(tracker->Notice().contains(left[0]));
+        QFile aside(QFileInfo(fixture.Path()).absolutePath() + u'/' + left[0]);
+        aside.open(QIODevice::ReadOnly);
+        QCOMPARE(aside.readAll(), before); // kept whole, never deleted
+        // Practice goes on, and recording can start again in a new file.
+        QVERIFY(tracker->Rate(tracker->Formulas()[0].key, Fsrs::Good, {}).isEmpty());
+        QCOMPARE(tracker->TurnOn(), QString());
+        QCOMPARE(IntegrityOf(fixture.Path()), QStringLiteral("ok"));
+    } else {
+        QCOMPARE(left, QStringList{QStringLiteral("progress.sqlite")});
+        QVERIFY(tracker->Notice().contains(QStringLiteral("较新版本")));
+        QVERIFY(tracker->Rate(tracker->Formulas()[0].key, Fsrs::Good, {}).isEmpty());
+        QVERIFY(!tracker->TurnOn().isEmpty()); // never overwritten
+        QFile f(fixture.Path());
+        f.open(QIODevice::ReadOnly);
+        QCOMPARE(f.readAll(), before);
+    }
+}
+
+void TestProgress::unwritableFolder()
+{
+    // A data folder that cannot be made (a file stands where its parent
+    // should be), which holds for root as for anyone.
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("data")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Tracker tracker(nullptr, folder.filePath(QStringLiteral("data/brevandil/progress.sqlite")));
+    QVERIFY(tracker.Rate(tracker.Formulas()[0].key, Fsrs::Good, {}).isEmpty());
+    const QString error = tracker.TurnOn();
+    QVERIFY2(error.contains(QStringLiteral("无法")), qPrintable(error));
+    QVERIFY(!tracker.Recording());
+    QCOMPARE(tracker.Card(tracker.Formulas()[0].key).reps, 1); // this run's progress kept
+    QVERIFY(tracker.Rate(tracker.Formulas()[0].key, Fsrs::Good, {}).isEmpty());
+}
+
+void TestProgress::fullDisk()
+{
+    // A small tmpfs, filled up: ratings fail with a message and nothing else
+    // goes wrong; once there is room again, the next rating is saved.
+    QTemporaryDir folder;
+    if (::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("mounting a tmpfs needs root");
+    const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    {
+        Tracker tracker(nullptr, path);
+        QCOMPARE(tracker.TurnOn(), QString());
+        QFile filler(folder.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QString error;
+        int saved = 0;
+        for (int i = 0; i < 200 && error.isEmpty(); ++i) {
+            error = tracker.Rate(tracker.Formulas()[i].key, Fsrs::Good, {60000, 4, 4});
+            saved += error.isEmpty();
+        }
+        QVERIFY2(error.contains(QStringLiteral("未能保存")), qPrintable(error));
+        QVERIFY(tracker.Recording());
+        QFile::remove(folder.filePath(QStringLiteral("filler")));
+        QCOMPARE(tracker.Rate(tracker.Formulas()[300].key, Fsrs::Good, {}), QString());
+        const QStringList reviewed = ReviewedFormulas(path);
+        QCOMPARE(reviewed.size(), saved + 1);
+        QCOMPARE(reviewed.last(), tracker.Formulas()[300].key);
+    }
+    QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
+    QVERIFY(::umount(QFile::encodeName(folder.path()).constData()) == 0);
+}
+
+void TestProgress::killedWhileRating()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    QStringList reported;
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BREVANDIL_RATE"), path);
+        environment.insert(QStringLiteral("BREVANDIL_RATE_TAG"), QString::number(round));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        // Killed at a random moment, mostly while ratings are being written.
+        QTest::qWait(int(QRandomGenerator::global()->bounded(40, 400)));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        reported += said;
+        QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
+        // Every rating reported saved is in the store.
+        const QStringList stored = ReviewedFormulas(path);
+        QVERIFY2(stored.size() >= reported.size(),
+                 qPrintable(QStringLiteral("%1 stored, %2 reported").arg(stored.size()).arg(reported.size())));
+    }
+    QVERIFY2(reported.size() > 0, "no rating was made before the kills");
+    Tracker tracker(nullptr, path);
+    QVERIFY(tracker.Recording());
+    QVERIFY(tracker.Notice().isEmpty());
+}
+
+void TestProgress::twoReaders()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    {
+        Tracker first(nullptr, path);
+        QCOMPARE(first.TurnOn(), QString());
+    }
+    constexpr int Each = 150;
+    QList<QProcess *> children;
+    for (const char *tag : {"a", "b"}) {
+        auto *child = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BREVANDIL_RATE"), path);
+        environment.insert(QStringLiteral("BREVANDIL_RATE_TAG"), QString::fromLatin1(tag));
+        environment.insert(QStringLiteral("BREVANDIL_RATE_COUNT"), QString::number(Each));
+        child->setProcessEnvironment(environment);
+        child->start(QCoreApplication::applicationFilePath(), {});
+        children << child;
+    }
+    for (QProcess *child : children) {
+        QVERIFY(child->waitForFinished(60000));
+        QCOMPARE(child->exitCode(), 0);
+        QCOMPARE(child->readAllStandardOutput().count('\n'), Each);
+        delete child;
+    }
+    QCOMPARE(ReviewedFormulas(path).size(), 2 * Each);
+    // Each formula was rated by both: its card counts both readers' ratings.
+    Tracker tracker(nullptr, path);
+    QCOMPARE(tracker.Card(tracker.Formulas()[0].key).reps, 2);
+    QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
+}
+
+void TestProgress::backupRestoreExport()
+{
+    Fixture fixture;
+    auto tracker = fixture.Open();
+    const QString key = QStringLiteral("幼科/回春丹");
+    QVERIFY(tracker->Rate(key, Fsrs::Hard, {1234, 4, 3}).isEmpty());
+    const QString backup = fixture.folder.filePath(QStringLiteral("backup.sqlite"));
+    QCOMPARE(tracker->Backup(backup), QString()); // from memory, nothing else written
+    QVERIFY(!QFileInfo::exists(fixture.Path()));
+    QCOMPARE(IntegrityOf(backup), QStringLiteral("ok"));
+
+    // A file that is no backup of ours is refused, and nothing changes.
+    QCOMPARE(tracker->TurnOn(), QString());
+    QVERIFY(tracker->Rate(key, Fsrs::Good, {}).isEmpty());
+    const QString bogus = fixture.folder.filePath(QStringLiteral("notes.sqlite"));
+    QFile(bogus).open(QIODevice::WriteOnly);
+    QFile text(fixture.folder.filePath(QStringLiteral("text.txt")));
+    text.open(QIODevice::WriteOnly);
+    text.write("id,formula\n");
+    text.close();
+    for (const QString &wrong : {bogus, text.fileName(), fixture.folder.filePath(QStringLiteral("missing"))}) {
+        const QString error = tracker->Restore(wrong);
+        QVERIFY2(error.contains(QStringLiteral("不是可用的进度备份")), qPrintable(error));
+        QCOMPARE(tracker->Card(key).reps, 2);
+    }
+    QVERIFY(!QFileInfo::exists(fixture.Path() + QStringLiteral(".bak")));
+
+    // The backup replaces the store, which is kept beside it.
+    QCOMPARE(tracker->Restore(backup), QString());
+    QCOMPARE(tracker->Card(key).reps, 1);
+    QVERIFY(tracker->Recording());
+    QVERIFY(QFileInfo::exists(fixture.Path() + QStringLiteral(".bak")));
+    QCOMPARE(IntegrityOf(fixture.Path()), QStringLiteral("ok"));
+
+    const QString csv = fixture.folder.filePath(QStringLiteral("log.csv"));
+    QCOMPARE(tracker->Export(csv), QString());
+    QFile exported(csv);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0].endsWith(QStringLiteral("id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
+                                            "stability,difficulty,due")));
+    QVERIFY2(rows[1].startsWith(QStringLiteral("1,幼科/回春丹,2026-03-04T10:00:00Z,2,,1234,4,3,1.2931,")),
+             qPrintable(rows[1]));
+    QVERIFY(!tracker->Export(fixture.folder.filePath(QStringLiteral("no/such/folder/log.csv"))).isEmpty());
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    // The child of the kill and two-reader tests.
+    const QString path = qEnvironmentVariable("BREVANDIL_RATE");
+    if (!path.isEmpty())
+        return RateInLoop(path, qEnvironmentVariable("BREVANDIL_RATE_TAG"),
+                          qEnvironmentVariableIntValue("BREVANDIL_RATE_COUNT") ?: 1000000);
+    TestProgress test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_progress.moc"
