@@ -1,7 +1,9 @@
 #include "PracticeWindow.h"
 
 #include "ToolWindow.h"
+#include "Tracker.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace {
@@ -29,7 +32,7 @@ QPushButton *Button(const QString &text, QWidget *parent)
 
 } // namespace
 
-PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
+PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::Tracker *progress)
     : QDialog(owner)
     , text_(text)
     , title_(new QLabel(this))
@@ -44,6 +47,12 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
     , reveal_(Button(QStringLiteral("下一句"), this))
     , showAll_(Button(QStringLiteral("全部显示"), this))
     , hideAll_(Button(QStringLiteral("全部隐藏"), this))
+    , progress_(progress)
+    , ratings_(new QWidget(this))
+    , queueLeft_(new QLabel(this))
+    , recording_(new QLabel(this))
+    , record_(Button(QStringLiteral("开启进度记录"), this))
+    , saveError_(new QLabel(this))
 {
     SetUpToolWindow(this, QStringLiteral("PracticeWindow"), QStringLiteral("背诵"), QSize(460, 560));
 
@@ -81,14 +90,45 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
     sessionCount_->setAccessibleName(QStringLiteral("本次成绩"));
     sessionCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // The four ratings, in place of the field once every line is shown.
+    ratings_->setObjectName(QStringLiteral("PracticeRatings"));
+    auto *ratingRow = new QHBoxLayout(ratings_);
+    ratingRow->setContentsMargins(0, 0, 0, 0);
+    for (int rating = 1; rating <= 4; ++rating) {
+        auto *button = new QPushButton(ratings_);
+        button->setObjectName(QStringLiteral("PracticeRate%1").arg(rating));
+        button->setAutoDefault(true); // Enter and Space take the one with the focus
+        ratingRow->addWidget(button);
+        rateButtons_ << button;
+        connect(button, &QPushButton::clicked, this, [this, rating] { Rate(rating); });
+        auto *key = new QShortcut(QKeySequence(Qt::Key_0 + rating), this);
+        key->setObjectName(QStringLiteral("PracticeRateKey%1").arg(rating));
+        connect(key, &QShortcut::activated, this, [this, rating] {
+            if (ratings_->isVisible())
+                Rate(rating);
+        });
+    }
+    ratings_->hide();
+    queueLeft_->setObjectName(QStringLiteral("PracticeQueue"));
+    queueLeft_->hide();
+    recording_->setObjectName(QStringLiteral("PracticeRecording"));
+    recording_->setWordWrap(true);
+    record_->setObjectName(QStringLiteral("PracticeRecord"));
+    saveError_->setObjectName(QStringLiteral("PracticeMessage"));
+    saveError_->setWordWrap(true);
+    saveError_->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(queueLeft_);
     layout->addWidget(title_);
     layout->addWidget(place_);
     layout->addWidget(notice_);
     layout->addWidget(nearest_);
     layout->addWidget(scroll, 1);
     layout->addWidget(field_);
+    layout->addWidget(ratings_);
+    layout->addWidget(saveError_);
     auto *counts = new QHBoxLayout;
     counts->addWidget(formulaCount_);
     counts->addWidget(sessionCount_);
@@ -97,6 +137,10 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
     for (QPushButton *button : {previous_, reveal_, showAll_, hideAll_, next_})
         buttons->addWidget(button);
     layout->addLayout(buttons);
+    auto *recordRow = new QHBoxLayout;
+    recordRow->addWidget(recording_, 1);
+    recordRow->addWidget(record_);
+    layout->addLayout(recordRow);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
 
     connect(previous_, &QPushButton::clicked, this, [this] { Step(-1); });
@@ -105,17 +149,151 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text)
     connect(showAll_, &QPushButton::clicked, this, [this] { RevealAll(true); });
     connect(hideAll_, &QPushButton::clicked, this, [this] { RevealAll(false); });
     connect(nearest_, &QPushButton::clicked, this, &PracticeWindow::GoToNearest);
-    connect(field_, &QLineEdit::returnPressed, this, &PracticeWindow::CheckTyped);
     connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, [this] { Step(1); });
     connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this, [this] { Step(-1); });
+    connect(record_, &QPushButton::clicked, this, [this] {
+        const QString error = progress_->TurnOn();
+        saveError_->setText(error);
+        saveError_->setVisible(!error.isEmpty());
+    });
+    connect(progress_, &Progress::Tracker::Changed, this, [this] {
+        ShowProgress();
+        if (isVisible())
+            Show();
+    });
+    ShowProgress();
     // The text is read again at the next action after it changes.
     connect(text_->document(), &QTextDocument::contentsChanged, this, [this] { stale_ = true; });
+}
+
+void PracticeWindow::ShowProgress()
+{
+    if (progress_->Recording()) {
+        recording_->setText(QStringLiteral("进度记录在 %1").arg(QDir::toNativeSeparators(progress_->Path())));
+    } else {
+        QString text = QStringLiteral("进度只保存在本次运行中");
+        if (!progress_->Notice().isEmpty())
+            text = progress_->Notice() + u'\n' + text;
+        recording_->setText(text);
+    }
+    recording_->setAccessibleName(recording_->text());
+    record_->setVisible(!progress_->Recording());
+}
+
+void PracticeWindow::OpenQueue(const Progress::Queue &queue)
+{
+    stale_ = true;
+    Sync();
+    queue_ = queue.keys;
+    requeued_.clear();
+    inQueue_ = true;
+    saveError_->hide();
+    if (!LoadQueueHead()) {
+        inQueue_ = false;
+        saveError_->setText(QStringLiteral("今日没有要复习的方剂。"));
+        saveError_->show();
+        Show();
+    }
+    Present();
+}
+
+void PracticeWindow::OpenKey(const QString &key)
+{
+    stale_ = true;
+    Sync();
+    saveError_->hide();
+    const int formula = FormulaOf(key);
+    if (formula >= 0) {
+        Load(formula);
+    } else {
+        saveError_->setText(QStringLiteral("「%1」已不在原文中。").arg(key.section(u'/', -1)));
+        saveError_->show();
+    }
+    Present();
+}
+
+int PracticeWindow::FormulaOf(const QString &key) const
+{
+    for (int i = 0; i < index_.formulas.size(); ++i)
+        if (index_.formulas[i].name == key.section(u'/', -1) && index_.Key(i) == key)
+            return i;
+    return -1;
+}
+
+bool PracticeWindow::LoadQueueHead()
+{
+    while (!queue_.isEmpty()) {
+        const int formula = FormulaOf(queue_.first());
+        if (formula >= 0) {
+            Load(formula);
+            return true;
+        }
+        queue_.removeFirst(); // no longer in the box
+    }
+    return false;
+}
+
+QString PracticeWindow::Key() const
+{
+    return formula_ >= 0 && !gone_ ? index_.Key(formula_) : QString();
+}
+
+bool PracticeWindow::Complete() const
+{
+    return formula_ >= 0 && !gone_ && !lines_.isEmpty()
+           && std::all_of(lines_.cbegin(), lines_.cend(), [](const Line &l) { return l.shown; });
+}
+
+int PracticeWindow::SuggestedRating() const
+{
+    const auto missed = std::count_if(lines_.cbegin(), lines_.cend(),
+                                      [](const Line &l) { return !(l.check && l.check->Correct()); });
+    return missed == 0 ? 3 : missed == 1 ? 2 : 1;
+}
+
+void PracticeWindow::Rate(int rating)
+{
+    if (!Sync() || !Complete() || rating < 1 || rating > 4)
+        return;
+    const QString key = Key();
+    Progress::ReviewInfo info;
+    info.durationMs = shownFor_.isValid() ? shownFor_.elapsed() : -1;
+    info.lines = int(lines_.size());
+    info.linesRight = int(std::count_if(lines_.cbegin(), lines_.cend(),
+                                        [](const Line &l) { return l.check && l.check->Correct(); }));
+    const QString error = progress_->Rate(key, Fsrs::Rating(rating), info);
+    saveError_->setText(error);
+    if (inQueue_) {
+        queue_.removeOne(key);
+        if (rating == Fsrs::Again && !requeued_.contains(key)) {
+            requeued_.insert(key); // once more at the end of today's review
+            queue_.append(key);
+        }
+        if (!LoadQueueHead()) {
+            inQueue_ = false;
+            if (error.isEmpty())
+                saveError_->setText(QStringLiteral("今日复习已完成。"));
+            Show();
+        }
+    } else if (formula_ + 1 < index_.formulas.size()) {
+        Load(formula_ + 1);
+    } else {
+        Show();
+    }
+    saveError_->setVisible(!saveError_->text().isEmpty());
+    if (field_->isVisible() && field_->isEnabled())
+        field_->setFocus();
+    else
+        next_->setFocus();
 }
 
 void PracticeWindow::OpenAt(int position)
 {
     stale_ = true;
     Sync();
+    inQueue_ = false;
+    queue_.clear();
+    saveError_->hide();
     const int formula = index_.FormulaNear(index_.LineAt(position));
     if (formula >= 0) {
         Load(formula);
@@ -125,6 +303,11 @@ void PracticeWindow::OpenAt(int position)
         lines_.clear();
         Show();
     }
+    Present();
+}
+
+void PracticeWindow::Present()
+{
     if (!isVisible()) {
         const QWidget *owner = parentWidget();
         if (owner)
@@ -194,6 +377,7 @@ void PracticeWindow::Load(int formula)
         lines_.append({LineText(verse), false, std::nullopt, false});
     formulaCorrect_ = formulaChecked_ = 0;
     field_->clear();
+    shownFor_.start();
     Show();
 }
 
@@ -296,6 +480,31 @@ void PracticeWindow::Show()
     showAll_->setEnabled(showing && hidden > 0);
     hideAll_->setEnabled(showing && hidden < lines_.size());
     field_->setEnabled(showing && hidden > 0);
+
+    const bool rating = Complete();
+    if (rating) {
+        static const char16_t *const names[] = {u"重来", u"困难", u"良好", u"简单"};
+        const std::array<int, 4> days = progress_->Intervals(Key());
+        const int suggested = SuggestedRating();
+        for (int k = 0; k < 4; ++k) {
+            QPushButton *button = rateButtons_[k];
+            button->setText(QStringLiteral("%1 · %2天").arg(QString::fromUtf16(names[k])).arg(days[k]));
+            button->setAccessibleName(button->text() + (k + 1 == suggested ? QStringLiteral("（建议）") : QString()));
+        }
+    }
+    ratings_->setVisible(rating);
+    field_->setVisible(!rating);
+    if (inQueue_) {
+        int fresh = 0;
+        for (const QString &key : queue_)
+            fresh += progress_->Card(key).IsNew();
+        queueLeft_->setText(QStringLiteral("今日：剩余 %1（复习 %2 · 新 %3）")
+                                .arg(queue_.size())
+                                .arg(queue_.size() - fresh)
+                                .arg(fresh));
+        queueLeft_->setAccessibleName(queueLeft_->text());
+    }
+    queueLeft_->setVisible(inQueue_);
 }
 
 void PracticeWindow::RevealNext()
@@ -308,6 +517,7 @@ void PracticeWindow::RevealNext()
             break;
         }
     Show();
+    FocusRating();
 }
 
 void PracticeWindow::RevealAll(bool shown)
@@ -324,6 +534,8 @@ void PracticeWindow::RevealAll(bool shown)
     Show();
     if (!shown)
         field_->setFocus();
+    else
+        FocusRating();
 }
 
 void PracticeWindow::Step(int direction)
@@ -375,6 +587,14 @@ void PracticeWindow::CheckTyped()
     }
     field_->clear();
     Show();
+    FocusRating();
+}
+
+void PracticeWindow::FocusRating()
+{
+    // Space and Enter take the suggested rating; they never walk back.
+    if (ratings_->isVisible())
+        rateButtons_[SuggestedRating() - 1]->setFocus();
 }
 
 bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
@@ -385,6 +605,12 @@ bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
         // typed it is a space like any other.
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && field_->text().isEmpty()) {
             RevealNext();
+            return true;
+        }
+        // Enter checks the line, and goes no further: the dialog would
+        // otherwise take it as a click of the rating that the check focused.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            CheckTyped();
             return true;
         }
     }

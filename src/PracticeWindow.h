@@ -6,6 +6,7 @@
 #include "TextIndex.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <optional>
@@ -15,14 +16,19 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
+namespace Progress {
+class Tracker;
+struct Queue;
+}
 
 class PracticeWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    // `owner`: the window it stands over; `text`: the box it reads formulas from.
-    PracticeWindow(QWidget *owner, QPlainTextEdit *text);
+    // `owner`: the window it stands over; `text`: the box it reads formulas
+    // from; `progress`: where ratings go.
+    PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::Tracker *progress);
 
     // Shows the window on the formula at text offset `position`: the one
     // holding it, else the next one (so on a heading, its category's first).
@@ -34,10 +40,21 @@ public:
     void Step(int direction); // the next (+1) or previous (-1) formula
     void CheckTyped();        // checks the field against the next hidden line
     void GoToNearest();       // after the formula was edited away
+    // Today's review: its formulas one after another, from the first.
+    void OpenQueue(const Progress::Queue &queue);
+    // Shows the window on the formula with lasting name `key`.
+    void OpenKey(const QString &key);
+    // Rates the formula shown once all its lines are shown: 1 (again) to 4
+    // (easy), then goes on to the next of the queue, or of the text.
+    void Rate(int rating);
+    // The rating that what was typed suggests, 1 to 3.
+    int SuggestedRating() const;
 
     // For the tests and the screen reader: the formula shown, -1 for none.
     int Formula() const { return formula_; }
     QString Name() const { return name_; }
+    QString Key() const;
+    QStringList QueueLeft() const { return queue_; }
     QStringList Lines() const;
 
 protected:
@@ -61,6 +78,14 @@ private:
     QString CategoryName(int formula) const;
     // The text of line `line` of the index, read from the box.
     QString LineText(int line) const;
+    // The formula in the box with lasting name `key`, or -1.
+    int FormulaOf(const QString &key) const;
+    // Loads the first formula of the queue that the box still has.
+    bool LoadQueueHead();
+    bool Complete() const; // every line shown
+    void ShowProgress();
+    void Present();
+    void FocusRating();
 
     QPlainTextEdit *text_;
     TextIndex::Index index_;
@@ -85,4 +110,16 @@ private:
     QLabel *formulaCount_;
     QLabel *sessionCount_;
     QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
+
+    Progress::Tracker *progress_;
+    QElapsedTimer shownFor_; // since the formula was loaded
+    QStringList queue_;      // today's review left, the one shown first
+    QSet<QString> requeued_; // rated Again today and put back once
+    bool inQueue_ = false;
+    QWidget *ratings_;
+    QList<QPushButton *> rateButtons_;
+    QLabel *queueLeft_;
+    QLabel *recording_;
+    QPushButton *record_;
+    QLabel *saveError_;
 };

@@ -2,7 +2,9 @@
 
 #include "FindWindow.h"
 #include "PracticeWindow.h"
+#include "ProgressWindow.h"
 #include "TextZoom.h"
+#include "Tracker.h"
 #include "Unit1.h"
 #include "WinApi.h"
 
@@ -38,6 +40,39 @@ ReaderTools::ReaderTools(TForm1 *form)
     auto *practise = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), form->Memo2, nullptr, nullptr,
                                    Qt::WidgetShortcut);
     connect(practise, &QShortcut::activated, this, [this] { OpenPractice(); });
+    auto *review = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), form);
+    connect(review, &QShortcut::activated, this, &ReaderTools::OpenReview);
+    auto *progress = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), form);
+    connect(progress, &QShortcut::activated, this, &ReaderTools::OpenProgress);
+}
+
+Progress::Tracker *ReaderTools::Tracker()
+{
+    if (!tracker_)
+        tracker_ = new Progress::Tracker(this);
+    return tracker_;
+}
+
+PracticeWindow *ReaderTools::Practice()
+{
+    if (!practice_)
+        practice_ = new PracticeWindow(form_, form_->Memo2, Tracker());
+    return practice_;
+}
+
+void ReaderTools::OpenReview()
+{
+    Practice()->OpenQueue(Tracker()->Today());
+}
+
+void ReaderTools::OpenProgress()
+{
+    if (!progress_) {
+        progress_ = new ProgressWindow(form_, Tracker());
+        connect(progress_, &ProgressWindow::Practise, this, [this](const QString &key) { Practice()->OpenKey(key); });
+        connect(progress_, &ProgressWindow::Review, this, &ReaderTools::OpenReview);
+    }
+    progress_->Open();
 }
 
 FindWindow *ReaderTools::Find()
@@ -58,9 +93,7 @@ void ReaderTools::OpenFind()
 
 void ReaderTools::OpenPractice(int position)
 {
-    if (!practice_)
-        practice_ = new PracticeWindow(form_, form_->Memo2);
-    practice_->OpenAt(position >= 0 ? position : form_->Memo2->textCursor().position());
+    Practice()->OpenAt(position >= 0 ? position : form_->Memo2->textCursor().position());
 }
 
 bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
@@ -79,7 +112,13 @@ bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
             QAction *practise = menu->addAction(QStringLiteral("背诵此方"));
             practise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
             connect(practise, &QAction::triggered, this, [this] { OpenPractice(); });
+            QAction *review = menu->addAction(QStringLiteral("今日复习"));
+            review->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+            connect(review, &QAction::triggered, this, &ReaderTools::OpenReview);
         }
+        QAction *progress = menu->addAction(QStringLiteral("学习进度"));
+        progress->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        connect(progress, &QAction::triggered, this, &ReaderTools::OpenProgress);
         menu->exec(menuEvent->globalPos());
         return true;
     }

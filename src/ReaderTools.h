@@ -9,6 +9,10 @@
 
 class FindWindow;
 class PracticeWindow;
+class ProgressWindow;
+namespace Progress {
+class Tracker;
+}
 class QPlainTextEdit;
 class TForm1;
 struct FindResult;
@@ -30,6 +34,12 @@ public:
     // The next (or previous) place where the last query occurs, after (or
     // before) the selection in the full text, wrapping at the ends.
     void FindNext(bool backwards = false);
+    // The student's progress, read when first needed.
+    Progress::Tracker *Tracker();
+    // The practice window on today's review.
+    void OpenReview();
+    // The progress window, made on first use.
+    void OpenProgress();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,5 +54,9 @@ private:
 
     TForm1 *form_;
     QPointer<FindWindow> find_;
+    PracticeWindow *Practice();
+
     QPointer<PracticeWindow> practice_;
+    QPointer<ProgressWindow> progress_;
+    Progress::Tracker *tracker_ = nullptr;
 };

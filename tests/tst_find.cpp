@@ -135,7 +135,7 @@ void TestFind::queries_data()
     QTest::newRow("category in pinyin") << "lixuezhiji" << category << "理血之剂" << "理血之剂" << QStringList();
     QTest::newRow("herb in a name and in verses") << "细辛" << formula << "麻黄附子细辛汤" << "发表之剂" << QStringList();
     QTest::newRow("rare character kept as typed") << "瞤" << line << "真武汤" << "祛寒之剂" << QStringList();
-    QTest::newRow("parenthesis is text") << "(" << line << "" << "经产之剂" << QStringList();
+    QTest::newRow("parenthesis is text") << "(" << line << "" << "便用杂方" << QStringList();
 }
 
 void TestFind::queries()

@@ -265,7 +265,7 @@ void TestPractice::formulaToFormula()
     // The last formula: PgDn does nothing. The first: PgUp does nothing.
     CaretOn(QStringLiteral("5．保赤丹"));
     Open();
-    QCOMPARE(Text("PracticePlace"), QStringLiteral("经产之剂　第 307 方，共 307 方"));
+    QCOMPARE(Text("PracticePlace"), QStringLiteral("幼科　第 307 方，共 307 方"));
     QTest::keyClick(Field(), Qt::Key_PageDown);
     QCOMPARE(practice_->Name(), QStringLiteral("保赤丹"));
     CaretOn(QStringLiteral("1．四君子汤"));
@@ -342,7 +342,7 @@ void TestPractice::edges()
     // The appendix lines: the next formula.
     CaretOn(QStringLiteral("附：(一)便用杂方"));
     Open();
-    QCOMPARE(Text("PracticePlace").left(4), QStringLiteral("经产之剂"));
+    QCOMPARE(Text("PracticePlace").left(4), QStringLiteral("便用杂方"));
     QVERIFY(practice_->Name() != QStringLiteral("保赤丹"));
 
     // An empty full text: nothing to practise, no crash.

@@ -1,0 +1,298 @@
+// Progress as the student meets it: rating a formula in the practice window,
+// today's review, and the progress window's map, settings and switch, on the
+// reader's real windows.
+#include "Harness.h"
+
+#include "PracticeWindow.h"
+#include "ProgressWindow.h"
+#include "Tracker.h"
+
+#include <QDirIterator>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString Dachengqi = QStringLiteral("攻里之剂/大承气汤");
+
+// Puts the full text's caret on the title line of formula `name`.
+void CaretOnTitle(const QString &name)
+{
+    const QTextBlock block = Form1->Memo2->document()->find(QRegularExpression(QStringLiteral("^\\d+．") + name + u'$')).block();
+    QVERIFY2(block.isValid(), qPrintable(name));
+    Form1->Memo2->setTextCursor(QTextCursor(block));
+}
+
+// A key pressed in the main window's full text.
+void KeyInText(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QApplication::setActiveWindow(Form1);
+    Form1->Memo2->setFocus();
+    QTest::keyClick(Form1->Memo2, key, modifiers);
+}
+
+} // namespace
+
+class TestProgressWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        data_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data_->path()));
+        reader_ = std::make_unique<Reader>();
+        Form1->PageControl1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+    void cleanup()
+    {
+        reader_.reset();
+        data_.reset();
+    }
+
+    void suggestedRating_data();
+    void suggestedRating();
+    void ratingKeysAndNextFormula();
+    void todaysReview();
+    void mapAndSettings();
+    void turnOnAndOff();
+    void editedText();
+
+private:
+    PracticeWindow *OpenPractice(const QString &name);
+    QPushButton *RateButton(int rating) const
+    {
+        return practice_->findChild<QPushButton *>(QStringLiteral("PracticeRate%1").arg(rating));
+    }
+    QLineEdit *Field() const { return practice_->findChild<QLineEdit *>(QStringLiteral("PracticeField")); }
+    Progress::Tracker *Tracker() const { return Form1->findChild<Progress::Tracker *>(); }
+    // Files in the data folder, to show that nothing was written.
+    QStringList Written() const
+    {
+        QStringList files;
+        QDirIterator it(data_->path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    std::unique_ptr<QTemporaryDir> data_;
+    std::unique_ptr<Reader> reader_;
+    PracticeWindow *practice_ = nullptr;
+};
+
+PracticeWindow *TestProgressWindow::OpenPractice(const QString &name)
+{
+    CaretOnTitle(name);
+    QApplication::setActiveWindow(Form1);
+    Form1->Memo2->setFocus();
+    QTest::keyClick(Form1->Memo2, Qt::Key_R, Qt::ControlModifier);
+    practice_ = Form1->findChild<PracticeWindow *>();
+    if (practice_)
+        QApplication::setActiveWindow(practice_);
+    return practice_;
+}
+
+void TestProgressWindow::suggestedRating_data()
+{
+    // What is done with each of 大承气汤's two lines: typed right, typed
+    // wrong, revealed with Space, or skipped with an empty Enter.
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<int>("suggested");
+    QTest::newRow("both typed right") << "rr" << 3;
+    QTest::newRow("one typed wrong") << "wr" << 2;
+    QTest::newRow("one revealed") << "rs" << 2;
+    QTest::newRow("one skipped") << "er" << 2;
+    QTest::newRow("two missed") << "ws" << 1;
+    QTest::newRow("both revealed") << "ss" << 1;
+}
+
+void TestProgressWindow::suggestedRating()
+{
+    QFETCH(QString, moves);
+    QFETCH(int, suggested);
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    const QStringList lines = practice_->Lines();
+    QCOMPARE(lines.size(), moves.size());
+    for (int k = 0; k < moves.size(); ++k) {
+        QVERIFY(!RateButton(1)->isVisible());
+        const QString line = Form1->Memo2->document()->findBlockByNumber(
+            Form1->Memo2->document()->find(QStringLiteral("大承气汤用芒硝")).blockNumber() + k).text();
+        switch (moves[k].toLatin1()) {
+        case 'r': TypeText(Field(), line); QTest::keyClick(Field(), Qt::Key_Return); break;
+        case 'w': TypeText(Field(), QStringLiteral("错")); QTest::keyClick(Field(), Qt::Key_Return); break;
+        case 's': QTest::keyClick(Field(), Qt::Key_Space); break;
+        case 'e': QTest::keyClick(Field(), Qt::Key_Return); break;
+        }
+    }
+    // Every line shown: the ratings stand in the field's place, the focus on
+    // the suggested one, each with the interval it gives.
+    QVERIFY(!Field()->isVisible());
+    for (int rating = 1; rating <= 4; ++rating)
+        QVERIFY(RateButton(rating)->isVisible());
+    QCOMPARE(practice_->SuggestedRating(), suggested);
+    QCOMPARE(QApplication::focusWidget(), RateButton(suggested));
+    QCOMPARE(RateButton(3)->text(), QStringLiteral("良好 · 2天"));
+    QCOMPARE(RateButton(1)->text(), QStringLiteral("重来 · 1天"));
+    QCOMPARE(RateButton(4)->text(), QStringLiteral("简单 · 8天"));
+
+    // Enter takes it; the window goes on to the next formula of the text.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const Fsrs::Card card = Tracker()->Card(Dachengqi);
+    QCOMPARE(card.reps, 1);
+    QCOMPARE(card.stability, Fsrs::Parameters().w[suggested - 1]);
+    QCOMPARE(practice_->Name(), QStringLiteral("小承气汤"));
+    QCOMPARE(QApplication::focusWidget(), Field());
+    QCOMPARE(Written(), QStringList()); // nothing written until asked
+}
+
+void TestProgressWindow::ratingKeysAndNextFormula()
+{
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    // While the field takes typing, digits are typed, not ratings.
+    QTest::keyClicks(Field(), QStringLiteral("4"));
+    QCOMPARE(Field()->text(), QStringLiteral("4"));
+    Field()->clear();
+    practice_->RevealAll(true);
+    QCOMPARE(practice_->SuggestedRating(), 1);
+    QCOMPARE(QApplication::focusWidget(), RateButton(1));
+    // Space on the suggestion never walks back through the text.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4); // Easy, by its key
+    QCOMPARE(Tracker()->Card(Dachengqi).stability, Fsrs::Parameters().w[3]);
+    QCOMPARE(practice_->Name(), QStringLiteral("小承气汤"));
+    practice_->RevealAll(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(practice_->Name(), QStringLiteral("调胃承气汤"));
+    QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, 1);
+}
+
+void TestProgressWindow::todaysReview()
+{
+    KeyInText(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    practice_ = Form1->findChild<PracticeWindow *>();
+    QVERIFY(practice_);
+    auto *left = practice_->findChild<QLabel *>(QStringLiteral("PracticeQueue"));
+    QCOMPARE(left->text(), QStringLiteral("今日：剩余 10（复习 0 · 新 10）"));
+    QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
+    practice_->RevealAll(true);
+    practice_->Rate(1); // Again: back at the end of today's queue, once
+    QCOMPARE(practice_->Name(), QStringLiteral("升阳益胃汤"));
+    QCOMPARE(left->text(), QStringLiteral("今日：剩余 10（复习 1 · 新 9）"));
+    QCOMPARE(practice_->QueueLeft().last(), QStringLiteral("补益之剂/四君子汤"));
+    for (int i = 0; i < 9; ++i) {
+        practice_->RevealAll(true);
+        practice_->Rate(3);
+    }
+    QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
+    QCOMPARE(left->text(), QStringLiteral("今日：剩余 1（复习 1 · 新 0）"));
+    practice_->RevealAll(true);
+    practice_->Rate(1); // not a second time
+    QVERIFY(!left->isVisible());
+    QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeMessage"))->text(), QStringLiteral("今日复习已完成。"));
+    QCOMPARE(Tracker()->Card(QStringLiteral("补益之剂/四君子汤")).reps, 2);
+}
+
+void TestProgressWindow::mapAndSettings()
+{
+    QVERIFY(!Tracker()); // not made before it is needed
+    QVERIFY(OpenPractice(QStringLiteral("回春丹")));
+    practice_->RevealAll(true);
+    practice_->Rate(3);
+    KeyInText(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *window = Form1->findChild<ProgressWindow *>();
+    QVERIFY(window);
+    QApplication::setActiveWindow(window);
+    QTableWidget *map = window->Map();
+    QCOMPARE(map->rowCount(), 22);
+    QCOMPARE(map->verticalHeaderItem(21)->text(), QStringLiteral("幼科"));
+    QCOMPARE(map->verticalHeaderItem(20)->text(), QStringLiteral("便用杂方"));
+    const QString rated = map->item(21, 0)->data(Qt::AccessibleTextRole).toString();
+    QVERIFY2(rated.startsWith(QStringLiteral("回春丹，")) && rated.contains(QStringLiteral("保持率 100%")), qPrintable(rated));
+    QVERIFY(map->item(21, 0)->toolTip().contains(QStringLiteral("幼科")));
+    QCOMPARE(map->item(0, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("四君子汤，未学"));
+    QVERIFY(window->findChild<QLabel *>(QStringLiteral("ProgressCounts"))->text().startsWith(QStringLiteral("已学 1 / 307")));
+
+    // The arrow keys walk the map; Enter opens the formula for practice.
+    QCOMPARE(QApplication::focusWidget(), map);
+    QTest::keyClick(map, Qt::Key_Right);
+    QTest::keyClick(map, Qt::Key_Down);
+    QCOMPARE(map->currentItem()->data(Qt::AccessibleTextRole).toString(), QStringLiteral("桂枝汤，未学"));
+    QTest::keyClick(map, Qt::Key_Return);
+    QCOMPARE(practice_->Name(), QStringLiteral("桂枝汤"));
+
+    // A new retention reschedules from the history, and is kept.
+    auto *retention = window->findChild<QDoubleSpinBox *>(QStringLiteral("ProgressRetention"));
+    const qint64 due = Tracker()->Card(QStringLiteral("幼科/回春丹")).due;
+    retention->setValue(0.85);
+    QCOMPARE(Tracker()->Retention(), 0.85);
+    QCOMPARE(Tracker()->Card(QStringLiteral("幼科/回春丹")).due, due + 2 * Fsrs::Day); // 2.3065 days x 1.9063
+    QCOMPARE(Written(), QStringList());
+}
+
+void TestProgressWindow::turnOnAndOff()
+{
+    KeyInText(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *window = Form1->findChild<ProgressWindow *>();
+    QVERIFY(window);
+    auto *status = window->findChild<QLabel *>(QStringLiteral("ProgressRecording"));
+    QCOMPARE(status->text(), QStringLiteral("进度只保存在本次运行中"));
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    practice_->RevealAll(true);
+    practice_->Rate(3);
+    QCOMPARE(Written(), QStringList());
+
+    auto *record = window->findChild<QPushButton *>(QStringLiteral("ProgressRecord"));
+    QTest::mouseClick(record, Qt::LeftButton);
+    const QString path = data_->path() + QStringLiteral("/Kestrova/brevandil/progress.sqlite");
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(status->text(), QStringLiteral("进度记录在 %1").arg(path));
+    QVERIFY(!record->isVisible());
+    QVERIFY(practice_->findChild<QLabel *>(QStringLiteral("PracticeRecording"))->text().contains(path));
+    QVERIFY(!practice_->findChild<QPushButton *>(QStringLiteral("PracticeRecord"))->isVisible());
+
+    // Stopping asks first, naming the file; No keeps it.
+    auto *stop = window->findChild<QPushButton *>(QStringLiteral("ProgressStop"));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString asked;
+        QTimer::singleShot(50, [&asked, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text();
+            box->button(answer)->click();
+        });
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(asked.contains(path));
+        QCOMPARE(QFileInfo::exists(path), answer == QMessageBox::No);
+    }
+    QCOMPARE(status->text(), QStringLiteral("进度只保存在本次运行中"));
+    QVERIFY(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).isEmpty());
+}
+
+void TestProgressWindow::editedText()
+{
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    practice_->RevealAll(true);
+    practice_->Rate(3);
+    Form1->Memo2->selectAll();
+    Form1->Memo2->insertPlainText(QStringLiteral("别的文字\n"));
+    KeyInText(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *window = Form1->findChild<ProgressWindow *>();
+    QVERIFY(window);
+    QVERIFY(window->Map()->item(2, 0)->data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("大承气汤，")));
+    // Today's review from the keys: none of them is in the box now.
+    KeyInText(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(practice_->Formula(), -1);
+    QTest::keyClick(window->Map(), Qt::Key_Return);
+    QCOMPARE(practice_->Formula(), -1);
+    QCOMPARE(Tracker()->Card(Dachengqi).reps, 1);
+}
+
+QTEST_MAIN(TestProgressWindow)
+#include "tst_progresswindow.moc"
