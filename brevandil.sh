@@ -15,10 +15,11 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
     qt6-wayland fcitx5-frontend-qt6 ibus libopencc-dev unicode-data python3 libsqlite3-dev"
 # What the tests need besides: an X server, a window manager and X tools, the
 # accessibility bus and a screen reader's library, a Wayland compositor, the
-# desktop-file and AppStream validators, the package tools, valgrind, and the
-# X library the start-up benchmark reads the window manager's state with.
+# desktop-file and AppStream validators, the package tools, valgrind, the
+# X library the start-up benchmark reads the window manager's state with, and
+# libfaketime, which moves the clock days on for the progress test.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
-    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib"
+    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime"
 
 install_missing() {
     missing=""

@@ -428,6 +428,7 @@ void PracticeWindow::Show()
     notice_->setVisible(!notice_->text().isEmpty());
 
     title_->setText(showing ? name_ : QString());
+    title_->setAccessibleName(showing ? QStringLiteral("方名：%1").arg(name_) : QStringLiteral("方名"));
     place_->setText(showing ? QStringLiteral("%1　第 %2 方，共 %3 方")
                                   .arg(CategoryName(formula_))
                                   .arg(formula_ + 1)

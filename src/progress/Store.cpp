@@ -100,6 +100,11 @@ public:
     qint64 Int(int i) const { return sqlite3_column_int64(statement_, i); }
     double Real(int i) const { return sqlite3_column_double(statement_, i); }
     bool IsNull(int i) const { return sqlite3_column_type(statement_, i) == SQLITE_NULL; }
+    QByteArray Bytes(int i) const
+    {
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement_, i)),
+                          sqlite3_column_bytes(statement_, i));
+    }
     QString Text(int i) const
     {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement_, i)),
@@ -168,17 +173,27 @@ Store::Status Inspect(sqlite3 *db, bool full, QString *why)
         *why = QStringLiteral("缺少进度表");
         return Store::Status::NotAStore;
     }
-    Statement check(db, full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
-    QStringList problems;
-    while (check.Next())
-        problems << check.Text(0);
-    if (!check.Ok()) {
-        *why = Message(db);
-        return Store::Status::Damaged;
-    }
-    if (problems != QStringList{QStringLiteral("ok")}) {
-        *why = QStringLiteral("文件已损坏：%1").arg(problems.value(0));
-        return Store::Status::Damaged;
+    // In full for a file that is to replace the store. On opening, only the
+    // small tables and the log's last page: the whole file would take tens of
+    // milliseconds after years of use, and damage found later in the log is
+    // reported when a rating cannot be saved.
+    const QList<const char *> checks = full ? QList<const char *>{"PRAGMA integrity_check"}
+                                            : QList<const char *>{"PRAGMA quick_check(card)", "PRAGMA quick_check(setting)",
+                                                                  "SELECT 'ok' FROM review WHERE id = (SELECT max(id) FROM review) "
+                                                                  "UNION ALL SELECT 'ok' WHERE NOT EXISTS (SELECT 1 FROM review)"};
+    for (const char *sql : checks) {
+        Statement check(db, sql);
+        QStringList problems;
+        while (check.Next())
+            problems << check.Text(0);
+        if (!check.Ok()) {
+            *why = Message(db);
+            return IsDamage(sqlite3_errcode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
+        }
+        if (problems != QStringList{QStringLiteral("ok")}) {
+            *why = QStringLiteral("文件已损坏：%1").arg(problems.value(0));
+            return Store::Status::Damaged;
+        }
     }
     return Store::Status::Ok;
 }
@@ -445,21 +460,18 @@ bool Store::Reschedule(const Fsrs::Parameters &parameters)
         return false;
     bool ok = true;
     {
-        QHash<QString, Fsrs::Card> cards;
-        Statement select(db_, "SELECT formula, reviewed_at, rating FROM review ORDER BY formula, id");
-        QString formula;
-        Fsrs::Card *card = nullptr;
+        // The log in the order it was written, which is the table's own:
+        // ordered by formula it would be read through the index, page by page
+        // out of order.
+        QHash<QByteArray, Fsrs::Card> cards;
+        Statement select(db_, "SELECT formula, reviewed_at, rating FROM review ORDER BY id");
         while (select.Next()) {
-            const QString key = select.Text(0);
-            if (!card || key != formula) {
-                formula = key;
-                card = &cards[key];
-            }
             const int rating = int(select.Int(2));
             const auto at = ParseIsoTime(select.Text(1));
             if (rating < Fsrs::Again || rating > Fsrs::Easy || !at)
                 continue;
-            *card = Fsrs::Review(*card, Fsrs::Rating(rating), *at, parameters).card;
+            Fsrs::Card &card = cards[select.Bytes(0)];
+            card = Fsrs::Review(card, Fsrs::Rating(rating), *at, parameters).card;
         }
         ok = select.Ok();
         Statement update(db_, "UPDATE card SET due = ?, stability = ?, difficulty = ?, reps = ?, lapses = ?, "
@@ -475,7 +487,7 @@ bool Store::Reschedule(const Fsrs::Parameters &parameters)
                 .Bind(4, qint64(c.reps))
                 .Bind(5, qint64(c.lapses))
                 .Bind(6, IsoTime(c.lastReview))
-                .Bind(7, it.key());
+                .Bind(7, QString::fromUtf8(it.key()));
             ok = update.Run();
         }
     }

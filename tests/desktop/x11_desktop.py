@@ -231,6 +231,74 @@ def practise(d):
     d.check("and closes with status 0", status == 0, status)
 
 
+# The accessible names in one of the program's windows (argv[1]); with
+# argv[2], presses the button of that name first, as a screen reader's user can.
+WINDOW_NAMES = r"""
+import sys, pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+app = [a for a in desktop if a is not None and a.name == "brevandil"][0]
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+windows = [w for w in app if w is not None and w.name == sys.argv[1]]
+nodes = list(walk(windows[0])) if windows else []
+if len(sys.argv) > 2:
+    buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == sys.argv[2]]
+    buttons[0].queryAction().doAction(0)
+for node in nodes:
+    if node.name:
+        print(node.name)
+"""
+
+
+def progress_across_days(d):
+    """A formula rated with recording turned on is in today's review when the
+    program is started again three days later (the clock moved by libfaketime)."""
+    data = tempfile.TemporaryDirectory(prefix="brevandil-data-")
+    store = os.path.join(data.name, "Kestrova", "brevandil", "progress.sqlite")
+
+    def names(window, press=None):
+        out = subprocess.run(["/usr/bin/python3", "-c", WINDOW_NAMES, window] + ([press] if press else []),
+                             env=d.env, capture_output=True, text=True, timeout=60)
+        return out.stdout.splitlines()
+
+    proc, window = d.launch(XDG_DATA_HOME=data.name)
+    d.run(["xdotool", "windowactivate", "--sync", window])
+    tab = read_screen(d)["tabs"]["Morvessa原文"]
+    d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
+    x, y, w, h = d.geometry(window)
+    d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home", "ctrl+r"])
+    found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
+    d.check("Ctrl+R opens the practice window", bool(found), d.windows_of(proc.pid))
+    if not found:
+        return
+    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "space", "space", "space"])
+    rated = wait_for(lambda: [n for n in names("背诵") if n.startswith("良好")], timeout=5)
+    d.run(["xdotool", "key", "3"])
+    moved = wait_for(lambda: "方名：升阳益胃汤" in names("背诵"), timeout=5)
+    d.check("every line shown, the ratings; 3 rates 良好 and goes on", bool(rated) and bool(moved), rated)
+    d.check("nothing written yet", not os.path.exists(os.path.dirname(store)), os.listdir(data.name))
+    names("背诵", "开启进度记录")
+    d.check("开启进度记录 makes the store", bool(wait_for(lambda: os.path.exists(store), timeout=5)), store)
+    d.run(["wmctrl", "-i", "-c", window])
+    d.exits_cleanly(proc)
+
+    faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+    proc, window = d.launch(XDG_DATA_HOME=data.name, LD_PRELOAD=faketime, FAKETIME="+3d", FAKETIME_DONT_RESET="1")
+    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
+    found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
+    seen = wait_for(lambda: names("背诵"), timeout=5) or []
+    d.check("three days on, Ctrl+Shift+R: 四君子汤 first in today's review",
+            "方名：四君子汤" in seen and "今日：剩余 11（复习 1 · 新 10）" in seen,
+            [n for n in seen if n.startswith(("方名", "今日"))])
+    d.run(["wmctrl", "-i", "-c", window])
+    status = d.exits_cleanly(proc)
+    d.check("and closes with status 0", status == 0, status)
+    data.cleanup()
+
+
 def burst(d, seed, actions=400):
     """Hundreds of real clicks and key presses in quick succession on the list,
     the tabs and the update button; never on the exit button."""
@@ -327,6 +395,7 @@ def main():
 
         find_by_pinyin(d)
         practise(d)
+        progress_across_days(d)
 
         proc, window = d.launch()
         d.run(["xdotool", "windowactivate", "--sync", window])

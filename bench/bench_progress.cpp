@@ -1,0 +1,127 @@
+// Times progress on a store of years of daily use (307 cards, 100,000
+// reviews): opening it and building today's queue, one rating committed on
+// disk, the progress window opened and repainted, and every card rescheduled
+// after a change of retention. Prints medians, each against a baseline
+// measured in the same run: a bare SQLite commit of one row on the same disk,
+// an open of the same file reading its schema version, and a repaint of an
+// empty window of the same size.
+#include "Measure.h"
+#include "ProgressWindow.h"
+#include "Tracker.h"
+
+#include <QDialog>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Reviews = 100000;
+
+// A bare commit of one row per transaction on a WAL database at `path`.
+double BareCommit(const QString &path, const char *synchronous)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS t(x TEXT)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, synchronous, nullptr, nullptr, nullptr);
+    const double median = MedianOf(100, [db] {
+        sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO t VALUES ('2026-03-04T10:00:00Z'); COMMIT", nullptr, nullptr,
+                     nullptr);
+    });
+    sqlite3_close(db);
+    return median;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/bench-progress-XXXXXX")); // on disk, not in /tmp
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) folder.setAutoRemove(false);
+    const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    QTextStream out(stdout);
+    Figures(out);
+
+    // Three years of reviews, in memory, then written out as recording does.
+    qint64 now = QDateTime::currentSecsSinceEpoch() - 3 * 365 * Fsrs::Day;
+    const qint64 step = 3 * 365 * Fsrs::Day / Reviews;
+    {
+        Progress::Tracker history(nullptr, path);
+        history.SetClock([&now] { return now; });
+        QRandomGenerator random(16);
+        for (int i = 0; i < Reviews; ++i) {
+            const int roll = int(random.bounded(100));
+            const auto rating = roll < 10 ? Fsrs::Again : roll < 25 ? Fsrs::Hard : roll < 90 ? Fsrs::Good : Fsrs::Easy;
+            history.Rate(history.Formulas()[int(random.bounded(307))].key, rating, {30000, 4, 3});
+            now += step;
+        }
+        if (!history.TurnOn().isEmpty())
+            return 1;
+    }
+    now = QDateTime::currentSecsSinceEpoch();
+    out << "store: 307 formulas, " << Reviews << " reviews, " << QFileInfo(path).size() / 1024 << " KB\n";
+
+    const double schema = MedianOf(21, [&path] {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA user_version", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    const double open = MedianOf(21, [&] {
+        Progress::Tracker tracker(nullptr, path);
+        tracker.Today();
+    });
+    out << "open the file, read its schema version (baseline): " << schema << " ms\n"
+        << "open the store and build today's queue: " << open << " ms (" << open / schema << " x baseline)\n";
+
+    const double normal = BareCommit(folder.filePath(QStringLiteral("bare-normal.sqlite")), "PRAGMA synchronous=NORMAL");
+    const double full = BareCommit(folder.filePath(QStringLiteral("bare-full.sqlite")), "PRAGMA synchronous=FULL");
+    Progress::Tracker tracker(nullptr, path);
+    QRandomGenerator random(61);
+    const double rating = MedianOf(100, [&] {
+        tracker.Rate(tracker.Formulas()[int(random.bounded(307))].key, Fsrs::Good, {30000, 4, 4});
+    });
+    out << "a bare one-row commit, WAL, synchronous=NORMAL: " << normal << " ms\n"
+        << "a bare one-row commit, WAL, synchronous=FULL (baseline): " << full << " ms\n"
+        << "one rating committed (WAL, synchronous=FULL): " << rating << " ms (" << rating / full << " x baseline)\n";
+
+    QDialog empty;
+    empty.resize(780, 700);
+    empty.show();
+    QApplication::processEvents();
+    const double bare = MedianOf(50, [&] { empty.repaint(); });
+    empty.hide();
+    std::vector<double> opened;
+    for (int i = 0; i < 7; ++i) {
+        ProgressWindow window(nullptr, &tracker);
+        opened.push_back(Milliseconds([&] {
+            window.Open();
+            QApplication::processEvents();
+        }));
+    }
+    ProgressWindow window(nullptr, &tracker);
+    window.Open();
+    QApplication::processEvents();
+    const double repaint = MedianOf(50, [&] { window.repaint(); });
+    const double refresh = MedianOf(21, [&] {
+        window.Refresh();
+        window.repaint();
+    });
+    const double shown = Median(opened);
+    out << "repaint of an empty window of its size (baseline): " << bare << " ms\n"
+        << "progress window made, filled and shown: " << shown << " ms (" << shown / bare << " x baseline)\n"
+        << "progress window repainted: " << repaint << " ms (" << repaint / bare << " x baseline)\n"
+        << "progress window read again and repainted: " << refresh << " ms (" << refresh / bare << " x baseline)\n";
+
+    double retention = 0.85;
+    const double reschedule = MedianOf(5, [&] {
+        tracker.SetRetention(retention);
+        retention = retention == 0.85 ? 0.90 : 0.85;
+    });
+    out << "every card rescheduled from " << tracker.Formulas().size() << " cards' history after a change of retention: "
+        << reschedule << " ms (" << reschedule / full << " x the bare commit)\n";
+    return 0;
+}
