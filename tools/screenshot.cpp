@@ -1,17 +1,54 @@
 // Renders the reader's window to a PNG without a display.
 //   brevandil-screenshot OUT.png [PAGE [CATEGORY]]
+//   brevandil-screenshot OUT.png progress
 // PAGE is 0 (introduction) or 1 (full text); CATEGORY, a row of the category
-// list to choose before the picture is taken.
+// list to choose before the picture is taken. "progress" renders the progress
+// window over two months of a sample student's study, kept in memory.
 #include "Forms.h"
+#include "ProgressWindow.h"
 #include "StdCtrls.h"
 #include "Themes.h"
+#include "Tracker.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
+#include <QTableWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdlib>
+
+namespace {
+
+// Sixty days of study: each day's review, rated as a student who recalls a
+// formula with the chance the model gives, and three new formulas a day.
+void StudySample(Progress::Tracker &tracker, qint64 &now)
+{
+    QRandomGenerator random(7);
+    tracker.SetNewPerDay(3);
+    const qint64 today = now;
+    for (now = today - 60 * Fsrs::Day; now < today; now += Fsrs::Day) {
+        for (const QString &key : tracker.Today().keys) {
+            const double recall = tracker.Card(key).IsNew()
+                                      ? 0.7
+                                      : Fsrs::RetrievabilityAt(tracker.Card(key), now, tracker.Parameters());
+            const double roll = random.generateDouble();
+            const Fsrs::Rating rating = roll > recall ? Fsrs::Again
+                                        : roll > recall * 0.8 ? Fsrs::Hard
+                                        : roll > recall * 0.1 ? Fsrs::Good
+                                                               : Fsrs::Easy;
+            tracker.Rate(key, rating, {});
+        }
+        // A week off in the middle: some formulas slip.
+        if (now == today - 30 * Fsrs::Day)
+            now += 7 * Fsrs::Day;
+    }
+    now = today;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,7 +57,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const int page = argc > 2 ? std::atoi(argv[2]) : 0;
+    const bool progress = argc > 2 && QByteArray(argv[2]) == "progress";
+    const int page = argc > 2 && !progress ? std::atoi(argv[2]) : 0;
     const int category = argc > 3 ? std::atoi(argv[3]) : -1;
 
     TApplication application(argc, argv);
@@ -38,7 +76,20 @@ int main(int argc, char *argv[])
     }
     Form1->activateWindow();
     QApplication::processEvents();
-    if (!Form1->grab().save(out, "PNG")) {
+    QWidget *shown = Form1;
+    QTemporaryDir nowhere; // the sample's store never reaches the user's own
+    qint64 now = QDateTime::currentSecsSinceEpoch();
+    Progress::Tracker tracker(nullptr, nowhere.filePath(QStringLiteral("progress.sqlite")));
+    tracker.SetClock([&now] { return now; });
+    if (progress) {
+        StudySample(tracker, now);
+        auto *window = new ProgressWindow(Form1, &tracker);
+        window->Open();
+        window->Map()->setCurrentCell(2, 3);
+        QApplication::processEvents();
+        shown = window;
+    }
+    if (!shown->grab().save(out, "PNG")) {
         QTextStream(stderr) << "cannot write " << out << '\n';
         return 1;
     }

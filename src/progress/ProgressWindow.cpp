@@ -31,10 +31,12 @@ enum Role { KeyRole = Qt::UserRole, DueRole, ShadeRole };
 
 const QColor NewColour(0xd4, 0xd4, 0xd4);
 
-// Red for a formula about to be forgotten, through yellow, to green.
+// Green for a formula sure to be recalled, through yellow at the usual
+// desired retention, to red at even odds of forgetting it and below.
 QColor Shade(double retrievability)
 {
-    return QColor::fromHsvF(float(std::clamp(retrievability, 0.0, 1.0) * 0.33), 0.62f, 0.90f);
+    const double share = std::clamp((retrievability - 0.5) / 0.5, 0.0, 1.0);
+    return QColor::fromHsvF(float(share * share * 0.33), 0.65f, 0.92f);
 }
 
 // A cell of the map: its colour, an outline when due today, and a heavy

@@ -6,11 +6,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <sqlite3.h>
+#include "Sqlite.h"
 
 namespace Progress {
 
 namespace {
+
+// The library, which every handle's opening has loaded.
+const Sqlite::Api &Db()
+{
+    return *Sqlite::Load();
+}
 
 // Waits this long for another reader's transaction to end.
 constexpr int BusyTimeoutMs = 5000;
@@ -51,37 +57,37 @@ constexpr int ReviewState = 2;
 class Statement
 {
 public:
-    Statement(sqlite3 *db, const char *sql) { status_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
-    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(sqlite3 *db, const char *sql) { status_ = Db().prepare_v2(db, sql, -1, &statement_, nullptr); }
+    ~Statement() { Db().finalize(statement_); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     Statement &Reset()
     {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
+        Db().reset(statement_);
+        Db().clear_bindings(statement_);
         return *this;
     }
     bool Ok() const { return status_ == SQLITE_OK || status_ == SQLITE_ROW || status_ == SQLITE_DONE; }
     Statement &Bind(int i, const QString &value)
     {
         const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(statement_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        Db().bind_text(statement_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         return *this;
     }
     Statement &Bind(int i, qint64 value)
     {
-        sqlite3_bind_int64(statement_, i, value);
+        Db().bind_int64(statement_, i, value);
         return *this;
     }
     Statement &Bind(int i, double value)
     {
-        sqlite3_bind_double(statement_, i, value);
+        Db().bind_double(statement_, i, value);
         return *this;
     }
     Statement &BindNull(int i)
     {
-        sqlite3_bind_null(statement_, i);
+        Db().bind_null(statement_, i);
         return *this;
     }
     // The next row; false at the end or on an error (see Ok()).
@@ -89,7 +95,7 @@ public:
     {
         if (!statement_)
             return false;
-        status_ = sqlite3_step(statement_);
+        status_ = Db().step(statement_);
         return status_ == SQLITE_ROW;
     }
     bool Run()
@@ -97,18 +103,18 @@ public:
         Next();
         return status_ == SQLITE_DONE || status_ == SQLITE_ROW;
     }
-    qint64 Int(int i) const { return sqlite3_column_int64(statement_, i); }
-    double Real(int i) const { return sqlite3_column_double(statement_, i); }
-    bool IsNull(int i) const { return sqlite3_column_type(statement_, i) == SQLITE_NULL; }
+    qint64 Int(int i) const { return Db().column_int64(statement_, i); }
+    double Real(int i) const { return Db().column_double(statement_, i); }
+    bool IsNull(int i) const { return Db().column_type(statement_, i) == SQLITE_NULL; }
     QByteArray Bytes(int i) const
     {
-        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement_, i)),
-                          sqlite3_column_bytes(statement_, i));
+        return QByteArray(reinterpret_cast<const char *>(Db().column_text(statement_, i)),
+                          Db().column_bytes(statement_, i));
     }
     QString Text(int i) const
     {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement_, i)),
-                                 sqlite3_column_bytes(statement_, i));
+        return QString::fromUtf8(reinterpret_cast<const char *>(Db().column_text(statement_, i)),
+                                 Db().column_bytes(statement_, i));
     }
 
 private:
@@ -125,17 +131,33 @@ bool IsDamage(int code)
 // Opens `path` with `flags`; the handle is set even on failure, to be closed.
 int OpenHandle(const QString &path, int flags, sqlite3 **db)
 {
-    const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    *db = nullptr;
+    if (!Sqlite::Load())
+        return SQLITE_CANTOPEN;
+    const int status = Db().open_v2(QFile::encodeName(path).constData(), db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (*db) {
-        sqlite3_extended_result_codes(*db, 1);
-        sqlite3_busy_timeout(*db, BusyTimeoutMs);
+        Db().extended_result_codes(*db, 1);
+        Db().busy_timeout(*db, BusyTimeoutMs);
     }
     return status;
 }
 
+int ErrorCode(sqlite3 *db)
+{
+    return db && Sqlite::Load() ? Db().errcode(db) : SQLITE_CANTOPEN;
+}
+
+void CloseHandle(sqlite3 *db)
+{
+    if (db)
+        Db().close_v2(db);
+}
+
 QString Message(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    if (!Sqlite::Load())
+        return QStringLiteral("无法加载 SQLite 库");
+    return db ? QString::fromUtf8(Db().errmsg(db)) : QStringLiteral("out of memory");
 }
 
 // Checks the header, the tables and the whole file of an open store.
@@ -144,7 +166,7 @@ Store::Status Inspect(sqlite3 *db, bool full, QString *why)
     Statement id(db, "PRAGMA application_id");
     if (!id.Next()) {
         *why = Message(db);
-        return IsDamage(sqlite3_errcode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
+        return IsDamage(ErrorCode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
     }
     const qint64 application = id.Int(0);
     Statement version(db, "PRAGMA user_version");
@@ -153,7 +175,7 @@ Store::Status Inspect(sqlite3 *db, bool full, QString *why)
     Statement tables(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('card', 'review', 'setting')");
     if (!tables.Next()) {
         *why = Message(db);
-        return IsDamage(sqlite3_errcode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
+        return IsDamage(ErrorCode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
     }
     if (application == 0 && schema == 0 && tables.Int(0) == 0) {
         Statement any(db, "SELECT count(*) FROM sqlite_schema");
@@ -188,7 +210,7 @@ Store::Status Inspect(sqlite3 *db, bool full, QString *why)
             problems << check.Text(0);
         if (!check.Ok()) {
             *why = Message(db);
-            return IsDamage(sqlite3_errcode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
+            return IsDamage(ErrorCode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
         }
         if (problems != QStringList{QStringLiteral("ok")}) {
             *why = QStringLiteral("文件已损坏：%1").arg(problems.value(0));
@@ -252,7 +274,7 @@ Store::~Store()
 void Store::Close()
 {
     if (db_)
-        sqlite3_close_v2(db_);
+        CloseHandle(db_);
     db_ = nullptr;
     open_ = false;
     path_.clear();
@@ -267,17 +289,21 @@ bool Store::Fail(const QString &what)
 bool Store::Exec(const char *sql)
 {
     char *message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+    if (Db().exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
         return true;
-    error_ = QString::fromUtf8(message ? message : sqlite3_errmsg(db_));
-    sqlite3_free(message);
+    error_ = QString::fromUtf8(message ? message : Db().errmsg(db_));
+    Db().free(message);
     return false;
 }
 
 void Store::OpenMemory()
 {
     Close();
-    OpenHandle(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_);
+    if (OpenHandle(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_) != SQLITE_OK) {
+        Fail({});
+        Close();
+        return;
+    }
     open_ = true;
     Migrate();
 }
@@ -292,7 +318,7 @@ Store::Status Store::OpenFile(const QString &path)
         return Status::CannotOpen;
     }
     if (OpenHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db_) != SQLITE_OK) {
-        const Status status = IsDamage(sqlite3_errcode(db_)) ? Status::Damaged : Status::CannotOpen;
+        const Status status = IsDamage(ErrorCode(db_)) ? Status::Damaged : Status::CannotOpen;
         Fail({});
         Close();
         return status;
@@ -306,7 +332,7 @@ Store::Status Store::OpenFile(const QString &path)
     // synchronous=FULL syncs the log at every commit, so that a rating
     // reported saved outlives a power cut as well as a killed process.
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") || !Migrate()) {
-        const Status failed = IsDamage(sqlite3_errcode(db_)) ? Status::Damaged : Status::CannotOpen;
+        const Status failed = IsDamage(ErrorCode(db_)) ? Status::Damaged : Status::CannotOpen;
         Close();
         return failed;
     }
@@ -364,7 +390,7 @@ Store::Status Store::Check(const QString &path, QString *why)
             }
         }
     }
-    sqlite3_close_v2(db);
+    CloseHandle(db);
     return status;
 }
 
@@ -586,7 +612,7 @@ bool Store::MoveToFile(const QString &path)
         error_ = error;
         return false;
     }
-    sqlite3_close_v2(memory);
+    CloseHandle(memory);
     return true;
 }
 
@@ -597,15 +623,15 @@ bool Store::LoadFrom(const QString &path)
     sqlite3 *source = nullptr;
     bool ok = false;
     if (OpenHandle(path, SQLITE_OPEN_READONLY, &source) == SQLITE_OK) {
-        sqlite3_backup *copy = sqlite3_backup_init(db_, "main", source, "main");
+        sqlite3_backup *copy = Db().backup_init(db_, "main", source, "main");
         if (copy) {
-            const int status = sqlite3_backup_step(copy, -1);
-            ok = sqlite3_backup_finish(copy) == SQLITE_OK && status == SQLITE_DONE;
+            const int status = Db().backup_step(copy, -1);
+            ok = Db().backup_finish(copy) == SQLITE_OK && status == SQLITE_DONE;
         }
     }
     if (!ok)
         Fail({});
-    sqlite3_close_v2(source);
+    CloseHandle(source);
     return ok && Migrate();
 }
 

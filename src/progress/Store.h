@@ -54,7 +54,7 @@ public:
     Status OpenFile(const QString &path);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
-    bool InMemory() const { return open_ && path_.isEmpty(); }
+    bool InFile() const { return open_ && !path_.isEmpty(); }
     QString Path() const { return path_; }
     QString Error() const { return error_; }
 

@@ -55,7 +55,7 @@ public:
     const QStringList &Groups() const { return groups_; }
     int IndexOf(const QString &key) const { return keys_.value(key, -1); }
 
-    bool Recording() const { return !store_.InMemory(); }
+    bool Recording() const { return store_.InFile(); }
     QString Path() const { return path_; }
     // What happened to the file on opening, when it could not be used.
     QString Notice() const { return notice_; }

@@ -28,4 +28,5 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends" | grep -q 'libqt6widgets6' || { echo "FAIL Depends lacks Qt: $depends"; exit 1; }
 echo "$depends" | grep -q 'libopencc1.1' || { echo "FAIL Depends lacks OpenCC: $depends"; exit 1; }
+echo "$depends" | grep -q 'libsqlite3-0' || { echo "FAIL Depends lacks SQLite: $depends"; exit 1; }
 echo "PASS $(basename "$deb"): Depends: $depends"
