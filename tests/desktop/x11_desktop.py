@@ -286,7 +286,10 @@ def progress_across_days(d):
     d.exits_cleanly(proc)
 
     faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-    proc, window = d.launch(XDG_DATA_HOME=data.name, LD_PRELOAD=faketime, FAKETIME="+3d", FAKETIME_DONT_RESET="1")
+    # A sanitizer build wants its own runtime first; libfaketime comes before it.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    proc, window = d.launch(XDG_DATA_HOME=data.name, LD_PRELOAD=faketime, FAKETIME="+3d", FAKETIME_DONT_RESET="1",
+                            ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
     d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
     found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
     seen = wait_for(lambda: names("背诵"), timeout=5) or []
