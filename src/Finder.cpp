@@ -154,10 +154,12 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
         return a.rank != b.rank ? a.rank < b.rank : a.result.select < b.result.select;
     });
 
-    // Every place of the characters typed (or their simplified form).
+    // Every place of the characters typed (or their simplified form), each
+    // search going on after the place found: overlapping places of a long
+    // query in repetitive text would cost its length at every character.
     QList<Span> &places = scan_->places;
     for (const QString &form : forms)
-        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1))
+        for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + form.size()))
             places.append({int(at), int(form.size())});
     std::sort(places.begin(), places.end(),
               [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });

@@ -5,7 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 
 namespace Pinyin {
 
@@ -13,7 +13,6 @@ namespace {
 
 // The longest query the matcher follows: no name's reading is longer.
 constexpr std::size_t MaxQuery = 128;
-using Reach = std::bitset<MaxQuery + 1>;
 
 } // namespace
 
@@ -33,7 +32,18 @@ QList<const char *> Readings(char32_t c)
 
 std::u32string Prepare(const QString &query)
 {
-    const QString folded = query.normalized(QString::NormalizationForm_KC);
+    // Spaces go and the length is bounded before the query is normalised:
+    // normalising reorders runs of combining marks in quadratic time, and a
+    // query this long cannot match whatever it normalises to.
+    QString bounded;
+    for (const QChar c : query) {
+        if (c.isSpace())
+            continue;
+        if (bounded.size() >= qsizetype(4 * MaxQuery))
+            return {};
+        bounded.append(c);
+    }
+    const QString folded = bounded.normalized(QString::NormalizationForm_KC);
     std::u32string prepared;
     bool latin = false;
     for (const char32_t c : folded.toUcs4()) {
@@ -67,30 +77,36 @@ int Name::Match(const std::u32string &query) const
     const std::size_t length = query.size();
     if (length == 0 || length > MaxQuery)
         return -1;
-    for (qsizetype start = 0; start < characters_.size(); ++start) {
-        // reach[j]: the first j characters of the query are spelt out by the
-        // name's characters from `start` up to the current one.
-        Reach reach;
-        reach.set(0);
-        for (qsizetype i = start; i < characters_.size() && reach.any(); ++i) {
-            const Character &character = characters_[i];
-            Reach next;
-            for (std::size_t j = 0; j < length; ++j) {
-                if (!reach.test(j))
-                    continue;
-                if (query[j] == character.self)
-                    next.set(j + 1);
-                for (const char *syllable : character.readings) {
-                    for (std::size_t k = 0; syllable[k] && j + k < length && char32_t(syllable[k]) == query[j + k]; ++k)
-                        next.set(j + k + 1);
-                }
-            }
-            if (next.test(length))
-                return int(start);
-            reach = next;
+    // One pass over the name. from[j]: the earliest character of the name
+    // from which the name's characters up to the current one spell out the
+    // first j characters of the query; -1 for none. A spelling may begin at
+    // any character, so from[0] is always the current one.
+    std::array<int, MaxQuery + 1> from, next;
+    from.fill(-1);
+    int earliest = -1;
+    for (qsizetype i = 0; i < characters_.size() && earliest != 0; ++i) {
+        const Character &character = characters_[i];
+        from[0] = int(i);
+        next.fill(-1);
+        const auto reach = [&next](std::size_t j, int start) {
+            if (next[j] < 0 || start < next[j])
+                next[j] = start;
+        };
+        for (std::size_t j = 0; j < length; ++j) {
+            const int start = from[j];
+            if (start < 0)
+                continue;
+            if (query[j] == character.self)
+                reach(j + 1, start);
+            for (const char *syllable : character.readings)
+                for (std::size_t k = 0; syllable[k] && j + k < length && char32_t(syllable[k]) == query[j + k]; ++k)
+                    reach(j + k + 1, start);
         }
+        if (next[length] >= 0 && (earliest < 0 || next[length] < earliest))
+            earliest = next[length];
+        from = next;
     }
-    return -1;
+    return earliest;
 }
 
 } // namespace Pinyin

@@ -7,6 +7,14 @@
 
 namespace Recitation {
 
+namespace {
+
+// Cells of the alignment table beyond which only a band around its
+// diagonal is worked out.
+constexpr std::size_t MaxCells = std::size_t(1) << 22;
+
+} // namespace
+
 bool Counts(char32_t c)
 {
     if (QChar::isSpace(c))
@@ -57,20 +65,58 @@ Check Compare(QStringView line, QStringView typed)
     // extra: they are counted and not aligned.
     const std::size_t aligned = std::min(input.size(), expected.size() + MaxExtraShown);
     const int leftOver = int(input.size() - aligned);
-    const std::size_t m = expected.size(), n = aligned;
 
-    // Edit distance between the line and what was typed, and a walk back
-    // through it that prefers a match, then a wrong character.
-    std::vector<int> cost((m + 1) * (n + 1));
-    const auto at = [n](std::size_t i, std::size_t j) { return i * (n + 1) + j; };
+    // Edit distance between the line and what was typed, keeping for each
+    // cell the step that reached it, preferring a match or a wrong character,
+    // then a missing one, then an extra one. A line and a typing of
+    // thousands of characters each are aligned within a band around the
+    // diagonal, so that time and memory stay bounded: the costs are kept
+    // one row at a time, and the steps a byte a cell.
+    enum Step : unsigned char { Diagonal, Up, Left };
+    const std::size_t m = expected.size(), n = aligned;
+    // The band follows the diagonal from the start and then the typing's
+    // end, so that a typing that follows the line, stops short of it or runs
+    // on past it stays within it.
+    std::size_t band = std::max(m, n);
+    if ((m + 1) * (n + 1) > MaxCells)
+        band = std::max<std::size_t>(MaxCells / (2 * (m + 1)), (n > m ? n - m : 0) + 2);
+    const auto low = [&](std::size_t i) {
+        const std::size_t centre = std::min(i, n);
+        return centre > band ? centre - band : 0;
+    };
+    const auto high = [&](std::size_t i) { return std::min(n, std::min(i, n) + band); };
+    std::vector<std::size_t> rowStart(m + 2);
     for (std::size_t i = 0; i <= m; ++i)
-        cost[at(i, 0)] = int(i);
-    for (std::size_t j = 0; j <= n; ++j)
-        cost[at(0, j)] = int(j);
-    for (std::size_t i = 1; i <= m; ++i)
-        for (std::size_t j = 1; j <= n; ++j)
-            cost[at(i, j)] = std::min({cost[at(i - 1, j - 1)] + (expected[i - 1] == input[j - 1] ? 0 : 1),
-                                       cost[at(i - 1, j)] + 1, cost[at(i, j - 1)] + 1});
+        rowStart[i + 1] = rowStart[i] + (high(i) - low(i) + 1);
+    std::vector<Step> steps(rowStart[m + 1]);
+    constexpr int Far = 1 << 29; // outside the band
+    std::vector<int> previous(n + 1, Far), current(n + 1, Far);
+    for (std::size_t j = low(0); j <= high(0); ++j) {
+        previous[j] = int(j);
+        steps[rowStart[0] + j - low(0)] = Left;
+    }
+    for (std::size_t i = 1; i <= m; ++i) {
+        const std::size_t lo = low(i), hi = high(i);
+        // The row two back is still in this one: it goes, so that outside
+        // the band there is nothing but Far.
+        if (i >= 2)
+            std::fill(current.begin() + std::ptrdiff_t(low(i - 2)), current.begin() + std::ptrdiff_t(high(i - 2) + 1), Far);
+        for (std::size_t j = lo; j <= hi; ++j) {
+            int best = previous[j] + 1;
+            Step step = Up;
+            if (j > 0) {
+                const int diagonal = previous[j - 1] + (expected[i - 1] == input[j - 1] ? 0 : 1);
+                const int left = current[j - 1] + 1;
+                if (diagonal <= best)
+                    best = diagonal, step = Diagonal;
+                if (left < best)
+                    best = left, step = Left;
+            }
+            current[j] = best;
+            steps[rowStart[i] + j - lo] = step;
+        }
+        std::swap(previous, current);
+    }
 
     // The alignment, from the end: for each of the line's compared
     // characters what became of it, and the extra characters before it.
@@ -78,12 +124,13 @@ Check Compare(QStringView line, QStringView typed)
     std::vector<std::vector<char32_t>> extraBefore(m + 1);
     std::size_t i = m, j = n;
     while (i > 0 || j > 0) {
-        if (i > 0 && j > 0 && cost[at(i, j)] == cost[at(i - 1, j - 1)] + (expected[i - 1] == input[j - 1] ? 0 : 1)) {
+        const Step step = steps[rowStart[i] + j - low(i)];
+        if (step == Diagonal) {
             const bool same = expected[i - 1] == input[j - 1];
             marks[i - 1] = {same ? Cell::Right : Cell::Wrong, expected[i - 1], same ? 0 : input[j - 1], int(i)};
             --i;
             --j;
-        } else if (i > 0 && cost[at(i, j)] == cost[at(i - 1, j)] + 1) {
+        } else if (step == Up) {
             marks[i - 1] = {Cell::Missing, expected[i - 1], 0, int(i)};
             --i;
         } else {

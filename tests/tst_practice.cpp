@@ -45,6 +45,8 @@ private slots:
     void mask();
     void compare_data();
     void compare();
+    void compareLongLines_data();
+    void compareLongLines();
     void opening_data();
     void opening();
     void revealAndRecall();
@@ -148,6 +150,42 @@ void TestPractice::compare()
             line += QString::fromUcs4(&cell.character, 1);
     QCOMPARE(line, Line);
     QCOMPARE(int(check.cells.size()), int(Line.size()) + extra);
+}
+
+// A pasted line of thousands of characters, and a typing of as many: aligned
+// within a band around the diagonal, with the same marks where the typing
+// follows the line.
+void TestPractice::compareLongLines_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("1,000 (the whole table)") << 1000;
+    QTest::newRow("10,000 (a band)") << 10000;
+    QTest::newRow("32,767 (the field's limit)") << 32767;
+}
+
+void TestPractice::compareLongLines()
+{
+    QFETCH(int, length);
+    QString line;
+    for (int i = 0; i < length; ++i)
+        line += QChar(0x4E00 + (i * 7919) % 20000);
+    QString typed = line;
+    typed[length / 2] = QChar(0x9FA5); // one wrong
+    typed.remove(length / 10, 1);      // one left out
+    typed.insert(length * 4 / 5, QChar(0x3400)); // one extra
+    const Recitation::Check check = Recitation::Compare(line, typed);
+    QCOMPARE(check.wrong, 1);
+    QCOMPARE(check.missing, 1);
+    QCOMPARE(check.extra, 1);
+    QVERIFY(Recitation::Compare(line, line).Correct());
+    // Only the beginning typed: the rest is missing, nothing wrong.
+    const Recitation::Check start = Recitation::Compare(line, line.left(length / 3));
+    QCOMPARE(start.missing, length - length / 3);
+    QCOMPARE(start.wrong, 0);
+    // Typed on far past the line: all of it right, the rest extra.
+    const Recitation::Check past = Recitation::Compare(line.left(length / 3), line);
+    QCOMPARE(past.extra, length - length / 3);
+    QCOMPARE(past.wrong, 0);
 }
 
 // Where the caret is -> the formula the window opens on.
