@@ -17,9 +17,10 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
 # accessibility bus and a screen reader's library, a Wayland compositor, the
 # desktop-file and AppStream validators, the package tools, valgrind, the
 # X library the start-up benchmark reads the window manager's state with, and
-# libfaketime, which moves the clock days on for the progress test.
+# libfaketime, which moves the clock days on for the progress test, and clang
+# with its libFuzzer and sanitizer runtimes for the fuzz targets.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
-    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime"
+    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev"
 
 install_missing() {
     missing=""
@@ -59,10 +60,14 @@ run)
 test)
     install_missing $RUN_PACKAGES $TEST_PACKAGES
     # The release build, then the same suite built with AddressSanitizer and
-    # UndefinedBehaviorSanitizer. The last line is ctest's summary.
+    # UndefinedBehaviorSanitizer, then the fuzz targets built by clang, each
+    # run for about a minute. The last line is ctest's summary.
     build build all -DCMAKE_BUILD_TYPE=Release
     build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
+    build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore" -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_FUZZ=ON -DBUILD_TESTING=OFF
     status=0
+    (cd build-fuzz && ctest --output-on-failure --parallel 2) || status=1
     (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
     (cd build && ctest --output-on-failure --parallel 2) || status=1
     exit $status

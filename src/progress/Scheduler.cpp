@@ -67,7 +67,8 @@ double ShortTermStability(double s, int rating, const Parameters &p)
 
 std::int64_t ElapsedDays(std::int64_t from, std::int64_t to)
 {
-    return to > from ? (to - from) / Day : 0;
+    // Unsigned, so that times from a damaged store cannot overflow.
+    return to > from ? std::int64_t((std::uint64_t(to) - std::uint64_t(from)) / Day) : 0;
 }
 
 double Retrievability(double elapsedDays, double stability, const Parameters &parameters)
@@ -88,7 +89,10 @@ int Interval(double stability, const Parameters &parameters)
         = stability / Factor(parameters) * (std::pow(parameters.retention, 1.0 / Decay(parameters)) - 1.0);
     // Halves round to even, as the reference implementation's rounding does.
     const double rounded = std::nearbyint(days);
-    return int(std::clamp(rounded, 1.0, double(std::max(1, parameters.maximumInterval))));
+    const int maximum = std::max(1, parameters.maximumInterval);
+    if (!(rounded >= 1)) // NaN too
+        return 1;
+    return rounded >= maximum ? maximum : int(rounded);
 }
 
 Outcome Review(const Card &card, Rating rating, std::int64_t now, const Parameters &parameters)
@@ -99,20 +103,25 @@ Outcome Review(const Card &card, Rating rating, std::int64_t now, const Paramete
         next.stability = parameters.w[rating - 1];
         next.difficulty = ClampDifficulty(InitialDifficulty(rating, parameters));
     } else {
+        // What a damaged store may hold is brought into range first.
+        if (!(card.stability >= MinimumStability) || !std::isfinite(card.stability))
+            next.stability = MinimumStability;
+        next.difficulty = std::isfinite(card.difficulty) ? ClampDifficulty(card.difficulty) : 5.0;
         const std::int64_t days = ElapsedDays(card.lastReview, now);
         outcome.elapsedDays = days;
+        const double s = next.stability, d = next.difficulty;
         if (days < 1) {
-            next.stability = ShortTermStability(card.stability, rating, parameters);
+            next.stability = ShortTermStability(s, rating, parameters);
         } else {
-            const double r = Retrievability(double(days), card.stability, parameters);
-            next.stability = rating == Again ? ForgetStability(card.difficulty, card.stability, r, parameters)
-                                             : RecallStability(card.difficulty, card.stability, r, rating, parameters);
+            const double r = Retrievability(double(days), s, parameters);
+            next.stability = rating == Again ? ForgetStability(d, s, r, parameters)
+                                             : RecallStability(d, s, r, rating, parameters);
         }
-        next.difficulty = NextDifficulty(card.difficulty, rating, parameters);
+        next.difficulty = NextDifficulty(d, rating, parameters);
         if (rating == Again)
             ++next.lapses;
     }
-    next.stability = std::max(next.stability, MinimumStability);
+    next.stability = std::isfinite(next.stability) ? std::max(next.stability, MinimumStability) : 36500.0;
     ++next.reps;
     next.lastReview = now;
     outcome.interval = Interval(next.stability, parameters);

@@ -239,6 +239,9 @@ QString IsoTime(qint64 seconds)
 
 std::optional<qint64> ParseIsoTime(const QString &text)
 {
+    // Years 1 to 9999 only: whatever a damaged store holds, a time stays
+    // far enough from the ends of its range to have days added.
+    constexpr qint64 First = -62135596800, Last = 253402300799;
     // The store's own form, read quickly: yyyy-MM-ddTHH:mm:ssZ.
     const auto digits = [&text](int from, int count) -> int {
         int value = 0;
@@ -259,7 +262,7 @@ std::optional<qint64> ParseIsoTime(const QString &text)
             return DaysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s;
     }
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
-    if (!parsed.isValid())
+    if (!parsed.isValid() || parsed.toSecsSinceEpoch() < First || parsed.toSecsSinceEpoch() > Last)
         return std::nullopt;
     return parsed.toSecsSinceEpoch();
 }
