@@ -3,6 +3,7 @@
 #include "ToolWindow.h"
 #include "Tracker.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +22,9 @@
 #include <climits>
 
 namespace {
+
+// Typed text beyond this is compared as it stands, not converted first.
+constexpr qsizetype MaxConverted = 1024;
 
 QPushButton *Button(const QString &text, QWidget *parent)
 {
@@ -161,6 +165,11 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
         if (isVisible())
             Show();
     });
+    // Tab follows the window from top to bottom, left to right.
+    QWidget *order[] = {nearest_, field_, rateButtons_[0], rateButtons_[1], rateButtons_[2], rateButtons_[3],
+                        previous_, reveal_, showAll_, hideAll_, next_, record_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
     ShowProgress();
     // The text is read again at the next action after it changes.
     connect(text_->document(), &QTextDocument::contentsChanged, this, [this] { stale_ = true; });
@@ -429,11 +438,18 @@ void PracticeWindow::Show()
 
     title_->setText(showing ? name_ : QString());
     title_->setAccessibleName(showing ? QStringLiteral("方名：%1").arg(name_) : QStringLiteral("方名"));
-    place_->setText(showing ? QStringLiteral("%1　第 %2 方，共 %3 方")
-                                  .arg(CategoryName(formula_))
-                                  .arg(formula_ + 1)
-                                  .arg(index_.formulas.size())
-                            : QString());
+    QString place;
+    if (showing) {
+        const int category = index_.formulas[formula_].category;
+        const int first = category >= 0 ? index_.categories[category].firstFormula : 0;
+        place = QStringLiteral("%1第 %2 方 · 全书第 %3 / %4 方")
+                    .arg(CategoryName(formula_))
+                    .arg(formula_ - first + 1)
+                    .arg(formula_ + 1)
+                    .arg(index_.formulas.size());
+    }
+    place_->setText(place);
+    place_->setAccessibleName(showing ? place : QStringLiteral("位置"));
 
     // One label per line, made as needed and kept.
     const int count = showing ? int(lines_.size()) : 0;
@@ -458,9 +474,13 @@ void PracticeWindow::Show()
         } else if (line.check) {
             label->setText(Recitation::Html(*line.check));
             description = Recitation::Describe(*line.check);
+        } else if (line.given) {
+            // Shown without being recalled: greyed, unlike a line typed right.
+            label->setText(Recitation::Pre(QStringLiteral("<span style=\"color:#8a8a8a;\">%1</span>")
+                                               .arg(line.text.toHtmlEscaped())));
+            description = QStringLiteral("未默写");
         } else {
             label->setText(Recitation::Pre(line.text.toHtmlEscaped()));
-            description = line.given ? QStringLiteral("未默写") : QString();
         }
         label->setAccessibleName(line.shown ? QStringLiteral("第%1句：%2").arg(k + 1).arg(line.text)
                                             : QStringLiteral("第%1句").arg(k + 1));
@@ -468,12 +488,14 @@ void PracticeWindow::Show()
         label->setToolTip(line.check && !line.check->Correct() ? description : QString());
     }
 
-    formulaCount_->setText(formulaChecked_ ? QStringLiteral("%1 / %2 句正确").arg(formulaCorrect_).arg(formulaChecked_)
+    formulaCount_->setText(formulaChecked_ ? QStringLiteral("本方 %1 / %2 句正确").arg(formulaCorrect_).arg(formulaChecked_)
                                            : QStringLiteral("本方尚未默写"));
+    formulaCount_->setAccessibleName(formulaCount_->text());
     sessionCount_->setText(QStringLiteral("本次：%1 方，%2 / %3 句")
                                .arg(practised_.size())
                                .arg(sessionCorrect_)
                                .arg(sessionChecked_));
+    sessionCount_->setAccessibleName(sessionCount_->text());
 
     previous_->setEnabled(showing && formula_ > 0);
     next_->setEnabled(showing && formula_ + 1 < index_.formulas.size());
@@ -512,13 +534,14 @@ void PracticeWindow::RevealNext()
 {
     if (!Sync())
         return;
-    for (Line &line : lines_)
-        if (!line.shown) {
-            line.shown = true;
-            break;
+    for (int k = 0; k < lines_.size(); ++k)
+        if (!lines_[k].shown) {
+            lines_[k].shown = true;
+            Show();
+            FocusRating();
+            Announce(QStringLiteral("第%1句：%2").arg(k + 1).arg(lines_[k].text));
+            return;
         }
-    Show();
-    FocusRating();
 }
 
 void PracticeWindow::RevealAll(bool shown)
@@ -583,12 +606,51 @@ void PracticeWindow::CheckTyped()
         next->given = true;
         Count(false);
     } else {
-        next->check = Recitation::Compare(next->text, typed);
+        // Traditional characters count as their simplified forms, as the
+        // find reads them; a paste of a whole page is compared as typed.
+        QString simplified;
+        if (typed.size() <= MaxConverted) {
+            if (!simplifier_)
+                simplifier_ = std::make_unique<Simplifier>();
+            simplified = simplifier_->Convert(typed);
+        }
+        next->check = Recitation::Compare(next->text, typed, simplified);
         Count(next->check->Correct());
     }
+    const int number = int(next - lines_.begin()) + 1;
+    const QString result = next->given ? QStringLiteral("未默写") : Recitation::Describe(*next->check);
+    const QString line = next->text;
     field_->clear();
     Show();
     FocusRating();
+    Announce(QStringLiteral("第%1句：%2；%3").arg(number).arg(line, result));
+}
+
+void PracticeWindow::Announce(const QString &message)
+{
+    // Heard where the user is: as the description of the control with the
+    // focus, whose changes a screen reader reads out.
+    QWidget *focus = focusWidget();
+    if (!focus)
+        focus = field_;
+    announced_ = message;
+    focus->setAccessibleDescription(QString());
+    focus->setAccessibleDescription(message);
+}
+
+void PracticeWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Typing reaches the field wherever the focus is, while the field can
+    // take it (a button passes on the keys it does not use).
+    const QString text = event->text();
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
+                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typing && field_->isVisible() && field_->isEnabled() && focusWidget() != field_) {
+        field_->setFocus();
+        QApplication::sendEvent(field_, event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PracticeWindow::FocusRating()

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "Recitation.h"
+#include "Simplifier.h"
 #include "TextIndex.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -57,8 +59,12 @@ public:
     QStringList QueueLeft() const { return queue_; }
     QStringList Lines() const;
 
+    // What was last said to a screen reader without moving the focus.
+    QString Announced() const { return announced_; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Line
@@ -86,6 +92,7 @@ private:
     void ShowProgress();
     void Present();
     void FocusRating();
+    void Announce(const QString &message);
 
     QPlainTextEdit *text_;
     TextIndex::Index index_;
@@ -122,4 +129,6 @@ private:
     QLabel *recording_;
     QPushButton *record_;
     QLabel *saveError_;
+    std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
+    QString announced_;
 };

@@ -48,7 +48,7 @@ QString Mask(QStringView line)
     return masked;
 }
 
-Check Compare(QStringView line, QStringView typed)
+Check Compare(QStringView line, QStringView typed, QStringView also)
 {
     const QList<uint> shape = line.toUcs4();
     std::vector<char32_t> expected;
@@ -59,6 +59,15 @@ Check Compare(QStringView line, QStringView typed)
     for (const uint c : typed.toUcs4())
         if (Counts(c))
             input.push_back(c);
+    std::vector<char32_t> other;
+    for (const uint c : also.toUcs4())
+        if (Counts(c))
+            other.push_back(c);
+    if (other.size() != input.size())
+        other.clear(); // not character for character: not used
+    const auto same = [&](std::size_t i, std::size_t j) {
+        return expected[i] == input[j] || (!other.empty() && expected[i] == other[j]);
+    };
 
     Check check;
     // Beyond the line's length and a margin, typed characters can only be
@@ -105,7 +114,7 @@ Check Compare(QStringView line, QStringView typed)
             int best = previous[j] + 1;
             Step step = Up;
             if (j > 0) {
-                const int diagonal = previous[j - 1] + (expected[i - 1] == input[j - 1] ? 0 : 1);
+                const int diagonal = previous[j - 1] + (same(i - 1, j - 1) ? 0 : 1);
                 const int left = current[j - 1] + 1;
                 if (diagonal <= best)
                     best = diagonal, step = Diagonal;
@@ -126,8 +135,8 @@ Check Compare(QStringView line, QStringView typed)
     while (i > 0 || j > 0) {
         const Step step = steps[rowStart[i] + j - low(i)];
         if (step == Diagonal) {
-            const bool same = expected[i - 1] == input[j - 1];
-            marks[i - 1] = {same ? Cell::Right : Cell::Wrong, expected[i - 1], same ? 0 : input[j - 1], int(i)};
+            const bool right = same(i - 1, j - 1);
+            marks[i - 1] = {right ? Cell::Right : Cell::Wrong, expected[i - 1], right ? 0 : input[j - 1], int(i)};
             --i;
             --j;
         } else if (step == Up) {
@@ -207,7 +216,10 @@ QString Html(const Check &check)
             html += character;
             break;
         case Cell::Wrong:
-            html += QStringLiteral("<span style=\"color:#c0181f; text-decoration:underline;\">%1</span>").arg(character);
+            // The character expected, and after it, smaller, the one typed.
+            html += QStringLiteral("<span style=\"color:#c0181f; text-decoration:underline;\">%1</span>"
+                                   "<sub style=\"color:#c0181f;\">%2</sub>")
+                        .arg(character, QString::fromUcs4(&cell.typed, 1).toHtmlEscaped());
             break;
         case Cell::Missing:
             html += QStringLiteral("<span style=\"color:#c05a00; background-color:#fde8cf; "

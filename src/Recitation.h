@@ -51,7 +51,10 @@ inline constexpr int MaxExtraShown = 32;
 // dropping what does not count from both, aligning them the way that needs
 // the fewest changes (so one character left out does not make every one after
 // it wrong).
-Check Compare(QStringView line, QStringView typed);
+// `also`, when given, is another form of what was typed, character for
+// character (the simplified form of traditional characters): a character is
+// right when either form of it is.
+Check Compare(QStringView line, QStringView typed, QStringView also = {});
 
 // What a screen reader says of the marks, e.g. "第3字应为「术」".
 QString Describe(const Check &check);

@@ -55,6 +55,7 @@ private slots:
     void edges();
     void controlsHaveNames();
     void fromFindAndMenu();
+    void heardAndKeyboard();
 
 private:
     PracticeWindow *Open();
@@ -195,11 +196,11 @@ void TestPractice::opening_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("place");
 
-    QTest::newRow("inside a verse") << "益以夏陈名六君　祛痰补气阳虚饵" << "四君子汤" << "补益之剂　第 1 方，共 307 方";
-    QTest::newRow("on a title") << "2．升阳益胃汤" << "升阳益胃汤" << "补益之剂　第 2 方，共 307 方";
-    QTest::newRow("on a heading") << ">>>>>>二、发表之剂" << "麻黄汤" << "发表之剂　第 23 方，共 307 方";
-    QTest::newRow("on a supplement line") << "增辑" << "独参汤" << "补益之剂　第 11 方，共 307 方";
-    QTest::newRow("on an empty line") << "" << "麻黄汤" << "发表之剂　第 23 方，共 307 方";
+    QTest::newRow("inside a verse") << "益以夏陈名六君　祛痰补气阳虚饵" << "四君子汤" << "补益之剂第 1 方 · 全书第 1 / 307 方";
+    QTest::newRow("on a title") << "2．升阳益胃汤" << "升阳益胃汤" << "补益之剂第 2 方 · 全书第 2 / 307 方";
+    QTest::newRow("on a heading") << ">>>>>>二、发表之剂" << "麻黄汤" << "发表之剂第 1 方 · 全书第 23 / 307 方";
+    QTest::newRow("on a supplement line") << "增辑" << "独参汤" << "补益之剂第 11 方 · 全书第 11 / 307 方";
+    QTest::newRow("on an empty line") << "" << "麻黄汤" << "发表之剂第 1 方 · 全书第 23 / 307 方";
 }
 
 void TestPractice::opening()
@@ -248,18 +249,18 @@ void TestPractice::revealAndRecall()
     // A line typed with one wrong character: revealed with it marked.
     TypeText(Field(), QStringLiteral("益以夏陈名六军　祛痰补气阳虚饵"));
     QTest::keyClick(Field(), Qt::Key_Return);
-    QCOMPARE(Shown(1), QStringLiteral("益以夏陈名六君　祛痰补气阳虚饵"));
+    QCOMPARE(Shown(1), QStringLiteral("益以夏陈名六君军　祛痰补气阳虚饵")); // 军 as typed, after 君
     QVERIFY(practice_->Lines().at(1).contains(QStringLiteral("underline")));
     QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeLine2"))->accessibleDescription(),
              QStringLiteral("第7字应为「君」"));
-    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("0 / 1 句正确"));
+    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("本方 0 / 1 句正确"));
 
     // Typed right, with a space typed in the middle.
     TypeText(Field(), QStringLiteral("除却半夏名异功"));
     QTest::keyClick(Field(), Qt::Key_Space);
     TypeText(Field(), QStringLiteral("或加香砂胃寒使"));
     QTest::keyClick(Field(), Qt::Key_Return);
-    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("1 / 2 句正确"));
+    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("本方 1 / 2 句正确"));
     QCOMPARE(Text("PracticeSessionCount"), QStringLiteral("本次：1 方，1 / 2 句"));
     QVERIFY(!Field()->isEnabled()); // nothing left to recall
 
@@ -270,7 +271,7 @@ void TestPractice::revealAndRecall()
     QCOMPARE(Shown(0), QStringLiteral("□□□□□□□　□□□□□□□"));
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(Shown(0), Line);
-    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("1 / 3 句正确"));
+    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("本方 1 / 3 句正确"));
     auto *first = practice_->findChild<QLabel *>(QStringLiteral("PracticeLine1"));
     QCOMPARE(first->accessibleName(), QStringLiteral("第1句：") + Line);
     QCOMPARE(first->accessibleDescription(), QStringLiteral("未默写"));
@@ -295,7 +296,7 @@ void TestPractice::formulaToFormula()
     QTest::keyClick(Field(), Qt::Key_Space);
     QTest::keyClick(Field(), Qt::Key_PageDown);
     QCOMPARE(practice_->Name(), QStringLiteral("麻黄汤")); // across the category boundary
-    QCOMPARE(Text("PracticePlace"), QStringLiteral("发表之剂　第 23 方，共 307 方"));
+    QCOMPARE(Text("PracticePlace"), QStringLiteral("发表之剂第 1 方 · 全书第 23 / 307 方"));
     QCOMPARE(Shown(0), QStringLiteral("□□□□□□□　□□□□□□□")); // starting hidden
     QTest::keyClick(Field(), Qt::Key_PageUp);
     QCOMPARE(practice_->Name(), QStringLiteral("斑龙丸"));
@@ -303,7 +304,7 @@ void TestPractice::formulaToFormula()
     // The last formula: PgDn does nothing. The first: PgUp does nothing.
     CaretOn(QStringLiteral("5．保赤丹"));
     Open();
-    QCOMPARE(Text("PracticePlace"), QStringLiteral("幼科　第 307 方，共 307 方"));
+    QCOMPARE(Text("PracticePlace"), QStringLiteral("幼科第 5 方 · 全书第 307 / 307 方"));
     QTest::keyClick(Field(), Qt::Key_PageDown);
     QCOMPARE(practice_->Name(), QStringLiteral("保赤丹"));
     CaretOn(QStringLiteral("1．四君子汤"));
@@ -338,7 +339,7 @@ void TestPractice::followsEditedText()
     QTest::keyClick(Field(), Qt::Key_Space);
     QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
     QCOMPARE(Shown(0), QStringLiteral("四君子汤　参术苓草"));
-    QCOMPARE(Text("PracticePlace"), QStringLiteral("补益之剂　第 2 方，共 308 方"));
+    QCOMPARE(Text("PracticePlace"), QStringLiteral("补益之剂第 1 方 · 全书第 2 / 308 方"));
     QCOMPARE(Shown(1), QStringLiteral("益以夏陈名六君　祛痰补气阳虚饵"));
 
     // The title deleted: the window says so and offers the nearest formula.
@@ -437,3 +438,56 @@ void TestPractice::fromFindAndMenu()
 
 QTEST_MAIN(TestPractice)
 #include "tst_practice.moc"
+
+// What a screen reader hears without the user moving, the labels heard with
+// their content, traditional characters typed, and the keyboard.
+void TestPractice::heardAndKeyboard()
+{
+    CaretOn(QStringLiteral("升阳益胃参术芪　黄连半夏草陈皮"));
+    Open();
+    const auto name = [this](const char *object) {
+        return practice_->findChild<QWidget *>(QLatin1String(object))->accessibleName();
+    };
+    QCOMPARE(name("PracticeName"), QStringLiteral("方名：升阳益胃汤"));
+    QCOMPARE(name("PracticePlace"), QStringLiteral("补益之剂第 2 方 · 全书第 2 / 307 方"));
+
+    // Space reveals, Enter checks: each result is the description of the
+    // control with the focus, which is what changed for the screen reader.
+    QTest::keyClick(Field(), Qt::Key_Space);
+    QCOMPARE(practice_->Announced(), QStringLiteral("第1句：升阳益胃参术芪　黄连半夏草陈皮"));
+    QCOMPARE(Field()->accessibleDescription(), practice_->Announced());
+    // Typed in traditional characters, one of them wrong.
+    TypeText(Field(), QStringLiteral("苓瀉防風羌獨活　柴胡白芍薑棗隨"));
+    QTest::keyClick(Field(), Qt::Key_Return);
+    QCOMPARE(practice_->Announced(), QStringLiteral("第2句：苓泻防风羌独活　柴胡白芍姜枣随；全对"));
+    QCOMPARE(name("PracticeFormulaCount"), QStringLiteral("本方 1 / 1 句正确"));
+    QCOMPARE(QApplication::focusWidget(), practice_->findChild<QPushButton *>(QStringLiteral("PracticeRate2")));
+    QCOMPARE(QApplication::focusWidget()->accessibleDescription(), practice_->Announced());
+
+    // Hidden again: a skipped line is greyed; a wrong one shows what was typed.
+    practice_->RevealAll(false);
+    QTest::keyClick(Field(), Qt::Key_Return);
+    QVERIFY(practice_->Lines().at(0).contains(QStringLiteral("#8a8a8a")));
+    QCOMPARE(practice_->Announced(), QStringLiteral("第1句：升阳益胃参术芪　黄连半夏草陈皮；未默写"));
+    TypeText(Field(), QStringLiteral("苓泻防风羌独活　柴胡白芍姜枣水"));
+    QTest::keyClick(Field(), Qt::Key_Return);
+    QCOMPARE(Shown(1), QStringLiteral("苓泻防风羌独活　柴胡白芍姜枣随水"));
+    QCOMPARE(practice_->Announced(), QStringLiteral("第2句：苓泻防风羌独活　柴胡白芍姜枣随；第14字应为「随」"));
+
+    // Tab walks the window in its visual order; typing on a button reaches
+    // the field.
+    practice_->RevealAll(false);
+    QCOMPARE(QApplication::focusWidget(), Field());
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->accessibleName();
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("上一方"), QStringLiteral("下一句"), QStringLiteral("全部显示"),
+                                 QStringLiteral("下一方"), QStringLiteral("开启进度记录"), QStringLiteral("默写")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (const QChar c : QStringLiteral("ling")) // each key where the focus is, as the keyboard sends it
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QCOMPARE(QApplication::focusWidget(), Field());
+    QCOMPARE(Field()->text(), QStringLiteral("ling"));
+}
