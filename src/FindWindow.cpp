@@ -228,10 +228,9 @@ const QList<FindResult> &FindWindow::Results() const
 void FindWindow::Open()
 {
     if (!isVisible()) {
-        // Over the upper part of the window it belongs to.
-        const QWidget *owner = parentWidget();
-        if (owner)
-            move(owner->geometry().center().x() - width() / 2, owner->geometry().top() + 90);
+        // Beside the window it belongs to, else over its upper part.
+        if (const QWidget *owner = parentWidget())
+            PlaceBeside(this, owner, QPoint(owner->geometry().center().x() - width() / 2, owner->geometry().top() + 90));
         // The text may have changed while the window was closed.
         if (!field_->text().isEmpty())
             Update();
@@ -279,7 +278,8 @@ void FindWindow::Activate(const QModelIndex &index, bool practise)
     const FindResult result = model_->Results()[index.row()];
     if (!Selectable(result))
         return;
-    if (practise && result.kind != FindResult::Formula)
+    // A formula, or a line of one's verse, can be practised.
+    if (practise && result.kind != FindResult::Formula && !(result.kind == FindResult::Line && !result.name.isEmpty()))
         return;
     close();
     if (practise)

@@ -318,9 +318,8 @@ void PracticeWindow::OpenAt(int position)
 void PracticeWindow::Present()
 {
     if (!isVisible()) {
-        const QWidget *owner = parentWidget();
-        if (owner)
-            move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
+        if (const QWidget *owner = parentWidget())
+            PlaceBeside(this, owner, owner->geometry().center() - QPoint(width() / 2, height() / 2));
     }
     show();
     raise();

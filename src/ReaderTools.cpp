@@ -37,9 +37,13 @@ ReaderTools::ReaderTools(TForm1 *form)
     connect(next, &QShortcut::activated, this, [this] { FindNext(false); });
     auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), form);
     connect(previous, &QShortcut::activated, this, [this] { FindNext(true); });
-    auto *practise = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), form->Memo2, nullptr, nullptr,
-                                   Qt::WidgetShortcut);
-    connect(practise, &QShortcut::activated, this, [this] { OpenPractice(); });
+    // From anywhere in the window: on the introduction's page it turns to
+    // the full text first.
+    auto *practise = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), form);
+    connect(practise, &QShortcut::activated, this, [this] {
+        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        OpenPractice();
+    });
     auto *review = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), form);
     connect(review, &QShortcut::activated, this, &ReaderTools::OpenReview);
     auto *progress = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), form);
@@ -109,9 +113,16 @@ bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
         find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         connect(find, &QAction::triggered, this, &ReaderTools::OpenFind);
         if (edit == form_->Memo2) {
+            // The formula where the menu was opened: under the pointer, or
+            // at the caret when the menu key opened it.
+            int position = edit->textCursor().position();
+            if (menuEvent->reason() == QContextMenuEvent::Mouse) {
+                const QPoint at = watched == edit ? edit->viewport()->mapFrom(edit, menuEvent->pos()) : menuEvent->pos();
+                position = edit->cursorForPosition(at).position();
+            }
             QAction *practise = menu->addAction(QStringLiteral("背诵此方"));
             practise->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-            connect(practise, &QAction::triggered, this, [this] { OpenPractice(); });
+            connect(practise, &QAction::triggered, this, [this, position] { OpenPractice(position); });
             QAction *review = menu->addAction(QStringLiteral("今日复习"));
             review->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
             connect(review, &QAction::triggered, this, &ReaderTools::OpenReview);

@@ -1,7 +1,10 @@
 #include "TextZoom.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <iterator>
@@ -10,6 +13,7 @@ TextZoom::TextZoom(QPlainTextEdit *edit)
     : QObject(edit)
     , edit_(edit)
     , viewport_(edit->viewport())
+    , across_(edit->horizontalScrollBarPolicy())
 {
     edit->installEventFilter(this);
     viewport_->installEventFilter(this);
@@ -18,23 +22,50 @@ TextZoom::TextZoom(QPlainTextEdit *edit)
 void TextZoom::SetStep(int step)
 {
     step = qBound(0, step, int(std::size(Steps)) - 1);
-    if (step == step_)
-        return;
-    if (step_ == NormalStep)
-        normal_ = edit_->font();
-    step_ = step;
-    if (step_ == NormalStep) {
-        edit_->setFont(normal_);
-        return;
+    if (step != step_) {
+        if (step_ == NormalStep)
+            normal_ = edit_->font();
+        step_ = step;
+        // A box that does not wrap can be scrolled across while zoomed in, so
+        // that no line is cut off; at its own size it is as it was.
+        if (edit_->lineWrapMode() == QPlainTextEdit::NoWrap)
+            edit_->setHorizontalScrollBarPolicy(step_ > NormalStep ? Qt::ScrollBarAsNeeded : across_);
+        // Zoom by character height: the fonts are given in pixels. A font
+        // given in points (none of ours) is zoomed in points.
+        QFont font = normal_;
+        if (step_ != NormalStep) {
+            if (normal_.pixelSize() > 0)
+                font.setPixelSize(qMax(1, qRound(normal_.pixelSize() * Steps[step_] / 100.0)));
+            else
+                font.setPointSizeF(normal_.pointSizeF() * Steps[step_] / 100.0);
+        }
+        edit_->setFont(font);
     }
-    // Zoom by character height: the fonts are given in pixels. A font given
-    // in points (none of ours) is zoomed in points.
-    QFont font = normal_;
-    if (normal_.pixelSize() > 0)
-        font.setPixelSize(qMax(1, qRound(normal_.pixelSize() * Steps[step_] / 100.0)));
-    else
-        font.setPointSizeF(normal_.pointSizeF() * Steps[step_] / 100.0);
-    edit_->setFont(font);
+    // At the ends too, so that the user sees why nothing changed.
+    ShowLevel();
+}
+
+void TextZoom::ShowLevel()
+{
+    if (!level_) {
+        level_ = new QLabel(edit_);
+        level_->setObjectName(QStringLiteral("ZoomLevel"));
+        level_->setStyleSheet(QStringLiteral("QLabel { background: rgba(40, 40, 40, 200); color: white; "
+                                             "border-radius: 4px; padding: 2px 8px; font-size: 15px; }"));
+        level_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        hideLevel_ = new QTimer(this);
+        hideLevel_->setSingleShot(true);
+        hideLevel_->setInterval(1200);
+        connect(hideLevel_, &QTimer::timeout, level_, &QLabel::hide);
+    }
+    level_->setText(QStringLiteral("%1%").arg(Percent()));
+    level_->adjustSize();
+    // In the viewport's upper right corner, clear of the scroll bar.
+    const QRect view = viewport_->geometry();
+    level_->move(view.right() - level_->width() - 6, view.top() + 6);
+    level_->show();
+    level_->raise();
+    hideLevel_->start();
 }
 
 bool TextZoom::eventFilter(QObject *watched, QEvent *event)

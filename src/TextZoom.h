@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QObject>
 
+class QLabel;
 class QPlainTextEdit;
+class QTimer;
 
 class TextZoom : public QObject
 {
@@ -18,6 +20,9 @@ public:
     explicit TextZoom(QPlainTextEdit *edit);
 
     int Percent() const { return Steps[step_]; }
+    // The level shown briefly near the box's corner as it changes; null
+    // until the box is first zoomed.
+    QLabel *Level() const { return level_; }
     void ZoomIn() { SetStep(step_ + 1); }
     void ZoomOut() { SetStep(step_ - 1); }
     void Reset() { SetStep(NormalStep); }
@@ -27,10 +32,14 @@ protected:
 
 private:
     void SetStep(int step);
+    void ShowLevel();
 
     QPlainTextEdit *edit_;
     QWidget *viewport_; // its viewport, kept: events still reach it while the box is destroyed
     QFont normal_; // the box's font at 100%, taken when it first zooms
     int step_ = NormalStep;
     int wheelDelta_ = 0;
+    Qt::ScrollBarPolicy across_; // the box's own horizontal scroll bar policy
+    QLabel *level_ = nullptr;
+    QTimer *hideLevel_ = nullptr;
 };

@@ -430,14 +430,38 @@ void TestPractice::fromFindAndMenu()
     QVERIFY(!find->isVisible());
     QCOMPARE(practice_->Name(), QStringLiteral("小柴胡汤"));
 
-    // The full-text box's context menu.
+    // Ctrl+Enter on a line of a formula's verse: that formula.
+    QApplication::setActiveWindow(Form1);
+    QTest::keyClick(Form1, Qt::Key_F, Qt::ControlModifier);
+    field->clear();
+    TypeText(field, QStringLiteral("枳实厚朴大黄饶"));
+    QCOMPARE(find->Results().first().kind, FindResult::Line);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(practice_->Name(), QStringLiteral("大承气汤"));
+
+    // The full-text box's context menu: by the menu key, the formula at the
+    // caret; by the mouse, the one under the pointer.
     CaretOn(QStringLiteral("1．大柴胡汤"));
     QVERIFY(ChooseFromContextMenu(Form1->Memo2, QContextMenuEvent::Keyboard, QStringLiteral("背诵此方")));
     QCOMPARE(practice_->Name(), QStringLiteral("大柴胡汤"));
+    QTextBlock title = Form1->Memo2->document()->find(QStringLiteral("1．大柴胡汤")).block().next();
+    while (title.isValid() && !title.text().contains(QStringLiteral("．")))
+        title = title.next(); // the next formula's title, a few lines below
+    QVERIFY(title.isValid());
+    Form1->Memo2->centerCursor();
+    const QPoint at = Form1->Memo2->cursorRect(QTextCursor(title.next())).center();
+    QVERIFY(Form1->Memo2->viewport()->rect().contains(at));
+    QVERIFY(ChooseFromContextMenu(Form1->Memo2->viewport(), QContextMenuEvent::Mouse, QStringLiteral("背诵此方"), at));
+    QCOMPARE(practice_->Name(), title.text().section(QStringLiteral("．"), 1));
+
+    // Ctrl+R on the introduction's page: the full text, and its formula.
+    Form1->PageControl1->setCurrentIndex(0);
+    QApplication::setActiveWindow(Form1);
+    QTest::keyClick(Form1, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->TabSheet2);
+    QCOMPARE(practice_->Name(), QStringLiteral("大柴胡汤"));
 }
 
-QTEST_MAIN(TestPractice)
-#include "tst_practice.moc"
 
 // What a screen reader hears without the user moving, the labels heard with
 // their content, traditional characters typed, and the keyboard.
@@ -491,3 +515,6 @@ void TestPractice::heardAndKeyboard()
     QCOMPARE(QApplication::focusWidget(), Field());
     QCOMPARE(Field()->text(), QStringLiteral("ling"));
 }
+
+QTEST_MAIN(TestPractice)
+#include "tst_practice.moc"

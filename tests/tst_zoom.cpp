@@ -4,6 +4,7 @@
 
 #include "TextZoom.h"
 
+#include <QLabel>
 #include <QWheelEvent>
 
 namespace {
@@ -36,6 +37,7 @@ private slots:
     void cleanup() { reader_.reset(); }
 
     void keysStepAndReset();
+    void levelShownAndScrollAcross();
     void wheel();
     void jumpAtEveryStep_data();
     void jumpAtEveryStep();
@@ -43,6 +45,30 @@ private slots:
 private:
     std::unique_ptr<Reader> reader_;
 };
+
+// The level shows near the box's corner as it changes; the introduction,
+// which does not wrap, can be scrolled across only while zoomed in.
+void TestZoom::levelShownAndScrollAcross()
+{
+    QPlainTextEdit *memo = Form1->Memo1;
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Equal, Qt::ControlModifier);
+    auto *level = memo->findChild<QLabel *>(QStringLiteral("ZoomLevel"));
+    QVERIFY(level && level->isVisible());
+    QCOMPARE(level->text(), QStringLiteral("125%"));
+    QVERIFY(memo->viewport()->geometry().contains(level->geometry()));
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QTRY_VERIFY(memo->horizontalScrollBar()->maximum() > 0); // its longest lines no longer fit
+    QTest::keyClick(memo, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(level->text(), QStringLiteral("100%"));
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QTest::keyClick(memo, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(level->text(), QStringLiteral("90%"));
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QTRY_VERIFY_WITH_TIMEOUT(!level->isVisible(), 3000); // and goes
+}
 
 void TestZoom::keysStepAndReset()
 {

@@ -259,7 +259,7 @@ void ProgressWindow::Open()
     Refresh();
     if (!isVisible()) {
         if (const QWidget *owner = parentWidget())
-            move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
+            PlaceBeside(this, owner, owner->geometry().center() - QPoint(width() / 2, height() / 2));
     }
     show();
     raise();
