@@ -11,7 +11,7 @@ namespace {
 
 // Cells of the alignment table beyond which only a band around its
 // diagonal is worked out.
-constexpr std::size_t MaxCells = std::size_t(1) << 22;
+constexpr std::size_t MaxCells = std::size_t(1) << 21;
 
 } // namespace
 
