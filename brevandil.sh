@@ -10,9 +10,10 @@ cd "$(dirname "$0")"
 # fonts that stand in for the window's Windows fonts, Qt's Wayland platform and
 # the input-method frontends for typing Chinese; for the find, OpenCC and the
 # Unicode Han database (read at build time into a pinyin table by Python); for
-# the progress store, SQLite.
+# the progress store, SQLite; and Qt's own texts in Chinese.
 RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-uming fonts-wqy-microhei
-    qt6-wayland fcitx5-frontend-qt6 ibus libopencc-dev unicode-data python3 libsqlite3-dev"
+    qt6-wayland fcitx5-frontend-qt6 ibus libopencc-dev unicode-data python3 libsqlite3-dev
+    qt6-translations-l10n"
 # What the tests need besides: an X server, a window manager and X tools, the
 # accessibility bus and a screen reader's library, a Wayland compositor, the
 # desktop-file and AppStream validators, the package tools, valgrind, the

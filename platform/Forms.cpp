@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QIcon>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -301,11 +303,37 @@ void TForm::CentreOnScreen()
          available.y() + (available.height() - frame.height()) / 2);
 }
 
+// 撤销 for Undo, as Chinese desktops write it, where Qt's translation has
+// the variant 撤消.
+class StandardForms : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(source, "&Undo") == 0
+            && (qstrcmp(context, "QWidgetTextControl") == 0 || qstrcmp(context, "QLineEdit") == 0))
+            return QStringLiteral("撤销(&U)");
+        return {};
+    }
+};
+
 TApplication::TApplication(int &argc, char **argv)
 {
     argc_ = argc > 0 ? 1 : 0;
     if (!QApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc_, argv);
+    // The toolkit's own texts (the text boxes' standard menus, the buttons of
+    // standard dialogs) in Chinese like everything else, whatever the
+    // system's language.
+    toolkitTexts_ = std::make_unique<QTranslator>();
+    if (toolkitTexts_->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(toolkitTexts_.get());
+        // Asked first: the usual form where Qt's translation has a variant.
+        textsOverToolkit_ = std::make_unique<StandardForms>();
+        QCoreApplication::installTranslator(textsOverToolkit_.get());
+    }
     // Where the user's data folder is: ~/.local/share/Kestrova/brevandil.
     QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
     QCoreApplication::setApplicationName(QStringLiteral("brevandil"));

@@ -55,6 +55,8 @@ private:
     bool centreOnFrame_ = false;
 };
 
+class QTranslator;
+
 class TApplication
 {
 public:
@@ -92,6 +94,8 @@ private:
 
     int argc_ = 1;
     std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<QTranslator> toolkitTexts_;
+    std::unique_ptr<QTranslator> textsOverToolkit_;
     std::vector<TForm *> forms_;
     TForm *mainForm_ = nullptr;
 };

@@ -22,6 +22,7 @@ private slots:
     void focusAndKeys();
     void closingEndsTheLoop_data();
     void closingEndsTheLoop();
+    void toolkitTextsInChinese();
 };
 
 void TestWindow::controlTree_data()
@@ -204,6 +205,33 @@ void TestWindow::closingEndsTheLoop()
     failsafe.start(10000);
     QCOMPARE(Application->Run(), 0);
     QVERIFY(!Form1->isVisible());
+}
+
+// The text boxes' standard menus and the standard dialogs' buttons read in
+// Chinese whatever the system's language.
+void TestWindow::toolkitTextsInChinese()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Reader reader;
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                seen << action->text().section(u'(', 0, 0).section(u'\t', 0, 0);
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), Form1->Memo1->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(Form1->Memo1, &event);
+    for (const char *text : {"撤销", "剪切", "复制", "粘贴", "删除", "全选"})
+        QVERIFY2(seen.contains(QString::fromUtf8(text)), qPrintable(seen.join(u' ')));
+
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().section(u'(', 0, 0), QStringLiteral("是"));
+    QCOMPARE(box.button(QMessageBox::No)->text().section(u'(', 0, 0), QStringLiteral("否"));
 }
 
 QTEST_MAIN(TestWindow)
