@@ -9,9 +9,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// The pause in typing after which the list is taken to have settled.
+constexpr int SettleMs = 300;
 
 // What a row shows on its first line: the name at the left, and at the right
 // its category (分类 for a category itself). A line of the text outside any
@@ -202,6 +206,10 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     layout->addWidget(list_);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
 
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(SettleMs);
+    connect(settle_, &QTimer::timeout, this, &FindWindow::Settle);
     connect(field_, &QLineEdit::textChanged, this, &FindWindow::Update);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex &index) { Activate(index); });
     connect(text->document(), &QTextDocument::contentsChanged, this, [this] {
@@ -246,9 +254,32 @@ void FindWindow::Update()
 {
     const QString query = field_->text();
     model_->SetResults(finder_.Search(query));
-    if (!model_->Results().isEmpty() && Selectable(model_->Results().first()))
-        list_->setCurrentIndex(model_->index(0));
     emit Refreshed(query);
+    // The first result is chosen, and the list's state said, once the
+    // typing pauses: a screen reader would otherwise read out every
+    // keystroke's results.
+    settle_->start();
+}
+
+void FindWindow::Settle()
+{
+    settle_->stop();
+    const QList<FindResult> &results = model_->Results();
+    if (!results.isEmpty() && Selectable(results.first()))
+        list_->setCurrentIndex(model_->index(0));
+    QString state;
+    if (results.size() == 1 && results.first().kind == FindResult::Nothing) {
+        state = QStringLiteral("找不到");
+    } else if (!results.isEmpty()) {
+        int count = 0;
+        for (const FindResult &result : results)
+            count += Selectable(result) ? 1 : result.more;
+        state = QStringLiteral("%1 条结果，第一条：%2").arg(count).arg(Summary(results.first()));
+    }
+    // Heard where the user is, in the field, without moving.
+    announced_ = state;
+    field_->setAccessibleDescription(QString());
+    field_->setAccessibleDescription(state);
 }
 
 void FindWindow::Move(int steps)
@@ -292,6 +323,11 @@ bool FindWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        const bool moves = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+                           || key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Return
+                           || key->key() == Qt::Key_Enter;
+        if (moves && settle_->isActive())
+            Settle(); // the list as it is now, before moving in it
         const int page = qMax(1, list_->viewport()->height() / qMax(1, list_->sizeHintForRow(0)));
         switch (key->key()) {
         case Qt::Key_Up:

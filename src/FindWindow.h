@@ -10,6 +10,7 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QPlainTextEdit;
+class QTimer;
 class FindResultsModel;
 
 class FindWindow : public QDialog
@@ -28,6 +29,8 @@ public:
     QString Query() const;
     Finder &Search() { return finder_; }
     const QList<FindResult> &Results() const;
+    // What the field last said of the list once it settled, for screen readers.
+    QString Announced() const { return announced_; }
 
 signals:
     // The user chose a result (Enter, a click).
@@ -44,6 +47,7 @@ protected:
 
 private:
     void Update();
+    void Settle();
     void Move(int steps);
     void Activate(const QModelIndex &index, bool practise = false);
 
@@ -51,4 +55,6 @@ private:
     QLineEdit *field_;
     QListView *list_;
     FindResultsModel *model_;
+    QTimer *settle_;
+    QString announced_;
 };

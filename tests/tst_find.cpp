@@ -394,9 +394,19 @@ void TestFind::keysAndAccessibility()
     QCOMPARE(row->text(QAccessible::Name), QStringLiteral("小柴胡汤　和解之剂"));
 
     // Up and Down move through the rows, skipping none that can be chosen.
+    // The first is chosen, and the list's state said in the field, once the
+    // typing pauses; not at every keystroke.
     Type(QStringLiteral("柴胡"));
     QWidget *field = QApplication::focusWidget();
-    QCOMPARE(list->currentIndex().row(), 0);
+    QTRY_COMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(find->Announced(), QStringLiteral("14 条结果，第一条：小柴胡汤　和解之剂"));
+    QCOMPARE(field->accessibleDescription(), find->Announced());
+    const QString before = find->Announced();
+    QTest::keyClicks(field, QStringLiteral("zq"));
+    QCOMPARE(find->Announced(), before);
+    QTRY_COMPARE(find->Announced(), QStringLiteral("找不到"));
+    Type(QStringLiteral("柴胡"));
+    QTRY_COMPARE(list->currentIndex().row(), 0);
     QTest::keyClick(field, Qt::Key_Down);
     QCOMPARE(list->currentIndex().row(), 1);
     QTest::keyClick(field, Qt::Key_Up);

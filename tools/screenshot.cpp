@@ -1,17 +1,22 @@
 // Renders the reader's window to a PNG without a display.
 //   brevandil-screenshot OUT.png [PAGE [CATEGORY]]
-//   brevandil-screenshot OUT.png progress
+//   brevandil-screenshot OUT.png progress|practice
 // PAGE is 0 (introduction) or 1 (full text); CATEGORY, a row of the category
 // list to choose before the picture is taken. "progress" renders the progress
-// window over two months of a sample student's study, kept in memory.
+// window over two months of a sample student's study, kept in memory;
+// "practice", the practice window on a formula recited with one mistake.
 #include "Forms.h"
+#include "PracticeWindow.h"
 #include "ProgressWindow.h"
+#include "ReaderTools.h"
 #include "StdCtrls.h"
 #include "Themes.h"
 #include "Tracker.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -58,7 +63,10 @@ int main(int argc, char *argv[])
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     const bool progress = argc > 2 && QByteArray(argv[2]) == "progress";
-    const int page = argc > 2 && !progress ? std::atoi(argv[2]) : 0;
+    const bool practice = argc > 2 && QByteArray(argv[2]) == "practice";
+    const int page = argc > 2 && !progress && !practice ? std::atoi(argv[2]) : practice ? 1 : 0;
+    QTemporaryDir data; // no store of the user's is read
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const int category = argc > 3 ? std::atoi(argv[3]) : -1;
 
     TApplication application(argc, argv);
@@ -86,6 +94,18 @@ int main(int argc, char *argv[])
         auto *window = new ProgressWindow(Form1, &tracker);
         window->Open();
         window->Map()->setCurrentCell(2, 3);
+        QApplication::processEvents();
+        shown = window;
+    }
+    if (practice) {
+        Form1->findChild<ReaderTools *>()->OpenPractice(0);
+        auto *window = Form1->findChild<PracticeWindow *>();
+        auto *field = window->findChild<QLineEdit *>(QStringLiteral("PracticeField"));
+        window->RevealNext();
+        field->setText(QStringLiteral("益以夏陈名六军　祛痰补气阳虚饵"));
+        window->CheckTyped();
+        field->setText(QStringLiteral("除却半夏名异功　或加香砂胃寒使"));
+        window->CheckTyped();
         QApplication::processEvents();
         shown = window;
     }
