@@ -81,7 +81,13 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        if (!index.isValid() || index.row() >= results_.size() || !Selectable(results_[index.row()]))
+        if (!index.isValid() || index.row() >= results_.size())
+            return Qt::NoItemFlags;
+        // 找不到 is enabled, not selectable: as the current row, a screen
+        // reader reads it out.
+        if (results_[index.row()].kind == FindResult::Nothing)
+            return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+        if (!Selectable(results_[index.row()]))
             return Qt::NoItemFlags;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     }
@@ -265,7 +271,10 @@ void FindWindow::Settle()
 {
     settle_->stop();
     const QList<FindResult> &results = model_->Results();
-    if (!results.isEmpty() && Selectable(results.first()))
+    // The first row becomes the current one, 找不到 too: screen readers read
+    // out the list's current row as it changes, even while the field keeps
+    // the keyboard.
+    if (!results.isEmpty())
         list_->setCurrentIndex(model_->index(0));
     QString state;
     if (results.size() == 1 && results.first().kind == FindResult::Nothing) {
@@ -278,8 +287,7 @@ void FindWindow::Settle()
     }
     // Heard where the user is, in the field, without moving.
     announced_ = state;
-    field_->setAccessibleDescription(QString());
-    field_->setAccessibleDescription(state);
+    SayAsDescription(field_, state);
 }
 
 void FindWindow::Move(int steps)

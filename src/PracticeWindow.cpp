@@ -436,6 +436,9 @@ void PracticeWindow::Show()
     notice_->setVisible(!notice_->text().isEmpty());
 
     title_->setText(showing ? name_ : QString());
+    // The title says the formula too: it is what a screen reader says first.
+    setWindowTitle(showing ? QStringLiteral("背诵：%1").arg(name_) : QStringLiteral("背诵"));
+    setAccessibleName(windowTitle());
     title_->setAccessibleName(showing ? QStringLiteral("方名：%1").arg(name_) : QStringLiteral("方名"));
     QString place;
     if (showing) {
@@ -537,8 +540,8 @@ void PracticeWindow::RevealNext()
         if (!lines_[k].shown) {
             lines_[k].shown = true;
             Show();
-            FocusRating();
             Announce(QStringLiteral("第%1句：%2").arg(k + 1).arg(lines_[k].text));
+            FocusRating();
             return;
         }
 }
@@ -621,20 +624,19 @@ void PracticeWindow::CheckTyped()
     const QString line = next->text;
     field_->clear();
     Show();
-    FocusRating();
     Announce(QStringLiteral("第%1句：%2；%3").arg(number).arg(line, result));
+    FocusRating();
 }
 
 void PracticeWindow::Announce(const QString &message)
 {
     // Heard where the user is: as the description of the control with the
-    // focus, whose changes a screen reader reads out.
-    QWidget *focus = focusWidget();
-    if (!focus)
-        focus = field_;
+    // focus, or of the rating about to take it.
+    QWidget *target = ratings_->isVisible() ? rateButtons_[SuggestedRating() - 1] : focusWidget();
+    if (!target)
+        target = field_;
     announced_ = message;
-    focus->setAccessibleDescription(QString());
-    focus->setAccessibleDescription(message);
+    SayAsDescription(target, message);
 }
 
 void PracticeWindow::keyPressEvent(QKeyEvent *event)

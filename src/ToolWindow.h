@@ -1,6 +1,7 @@
 // What the reader's own windows (find, practice) have in common.
 #pragma once
 
+#include <QAccessible>
 #include <QDialog>
 #include <QFont>
 #include <QScreen>
@@ -62,4 +63,17 @@ inline void PlaceBeside(QWidget *window, const QWidget *owner, QPoint otherwise)
     at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
     at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
     window->move(at);
+}
+
+// Says `message` to a screen reader without moving the focus: as the new
+// description of `widget`, which has the focus; screen readers read out a
+// change of the focused control's description. Cleared first, so that the
+// same message twice is said twice.
+inline void SayAsDescription(QWidget *widget, const QString &message)
+{
+    for (const QString &description : {QString(), message}) {
+        widget->setAccessibleDescription(description);
+        QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }

@@ -219,7 +219,8 @@ void TestPractice::opening()
     }
     QVERIFY(Open());
     QVERIFY(practice_->isVisible());
-    QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵"));
+    QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵：") + name);
+    QCOMPARE(practice_->accessibleName(), practice_->windowTitle());
     QCOMPARE(practice_->parentWidget(), Form1);
     QVERIFY(!practice_->isModal());
     QCOMPARE(Text("PracticeName"), name);

@@ -75,9 +75,11 @@ class Desktop(Session):
         return [row.split()[0] for row in rows if len(row.split()) > 2 and row.split()[2] == str(pid)]
 
     def window_titled(self, pid, title):
+        """The program's windows whose title is `title`, or begins with it and a colon."""
         rows = self.run(["wmctrl", "-lp"], check=False).splitlines()
         return [row.split()[0] for row in rows
-                if len(row.split()) > 4 and row.split()[2] == str(pid) and row.split(None, 4)[4] == title]
+                if len(row.split()) > 4 and row.split()[2] == str(pid)
+                and (row.split(None, 4)[4] == title or row.split(None, 4)[4].startswith(title + "："))]
 
     def prop(self, window, name):
         return self.run(["xprop", "-id", window, name], check=False)
@@ -189,7 +191,7 @@ def walk(node):
     for child in node:
         if child is not None:
             yield from walk(child)
-windows = [w for w in app if w is not None and w.name == "背诵"]
+windows = [w for w in app if w is not None and w.name.startswith("背诵")]
 for node in (walk(windows[0]) if windows else []):
     if node.name.startswith("第") and "句" in node.name:
         print(node.name)
@@ -242,7 +244,7 @@ def walk(node):
     for child in node:
         if child is not None:
             yield from walk(child)
-windows = [w for w in app if w is not None and w.name == sys.argv[1]]
+windows = [w for w in app if w is not None and w.name.startswith(sys.argv[1])]
 nodes = list(walk(windows[0])) if windows else []
 if len(sys.argv) > 2:
     buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == sys.argv[2]]
