@@ -18,10 +18,11 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
 # accessibility bus and a screen reader's library, a Wayland compositor, the
 # desktop-file and AppStream validators, the package tools, valgrind, the
 # X library the start-up benchmark reads the window manager's state with, and
-# libfaketime, which moves the clock days on for the progress test, and clang
-# with its libFuzzer and sanitizer runtimes for the fuzz targets.
+# libfaketime, which moves the clock days on for the progress test, clang with
+# its libFuzzer and sanitizer runtimes for the fuzz targets, and the Orca
+# screen reader.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
-    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev"
+    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca"
 
 install_missing() {
     missing=""
