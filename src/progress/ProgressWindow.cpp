@@ -237,6 +237,11 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     layout->addLayout(settings);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 14);
 
+    // Tab follows the window from top to bottom, left to right.
+    QWidget *order[] = {record_, stop_, review, map_, retention_, newPerDay_, backup, restore, exportLog};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
     connect(record_, &QPushButton::clicked, this, [this] { Say(progress_->TurnOn()); });
     connect(stop_, &QPushButton::clicked, this, &ProgressWindow::TurnOff);
     connect(review, &QPushButton::clicked, this, &ProgressWindow::Review);

@@ -212,6 +212,13 @@ def practise(d):
     d.check("Ctrl+R opens the practice window", bool(found), d.windows_of(proc.pid))
     if not found:
         return
+    # Beside the main window, where the wide screen has room, and on it.
+    wait_for(lambda: d.frame_extents(found[0]) is not None, timeout=5)
+    px, py, pw, ph = d.geometry(found[0])
+    left, right, top, bottom = d.frame_extents(window)
+    d.check("beside the main window, on the screen",
+            px >= x + w + right and px + pw <= SCREEN[0] and py + ph <= SCREEN[1] and py >= 0,
+            "main %s, practice %s" % ((x, y, w, h), (px, py, pw, ph)))
 
     def lines():
         out = subprocess.run(["/usr/bin/python3", "-c", PRACTICE_LINES], env=d.env, capture_output=True, text=True,

@@ -226,6 +226,18 @@ void TestProgressWindow::mapAndSettings()
     QTest::keyClick(map, Qt::Key_Return);
     QCOMPARE(practice_->Name(), QStringLiteral("桂枝汤"));
 
+    // Tab walks the window in its visual order.
+    QApplication::setActiveWindow(window);
+    map->setFocus();
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{QStringLiteral("ProgressRetention"), QStringLiteral("ProgressNewPerDay"),
+                                 QStringLiteral("ProgressBackup"), QStringLiteral("ProgressRestore"),
+                                 QStringLiteral("ProgressExport"), QStringLiteral("ProgressRecord")}));
+
     // A new retention reschedules from the history, and is kept.
     auto *retention = window->findChild<QDoubleSpinBox *>(QStringLiteral("ProgressRetention"));
     const qint64 due = Tracker()->Card(QStringLiteral("幼科/回春丹")).due;
