@@ -497,6 +497,10 @@ void TestProgress::killedWhileRating()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    {
+        Tracker first(nullptr, path);
+        QCOMPARE(first.TurnOn(), QString());
+    }
     QStringList reported;
     for (int round = 0; round < 12; ++round) {
         QProcess child;
@@ -506,8 +510,10 @@ void TestProgress::killedWhileRating()
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());
-        // Killed at a random moment, mostly while ratings are being written.
-        QTest::qWait(int(QRandomGenerator::global()->bounded(40, 400)));
+        // Killed at a random moment once it is rating, so while ratings are
+        // being written.
+        QVERIFY(child.waitForReadyRead(20000));
+        QTest::qWait(int(QRandomGenerator::global()->bounded(0, 200)));
         ::kill(pid_t(child.processId()), SIGKILL);
         child.waitForFinished();
         const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
