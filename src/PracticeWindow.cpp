@@ -4,7 +4,6 @@
 #include "Tracker.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,14 +176,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
 
 void PracticeWindow::ShowProgress()
 {
-    if (progress_->Recording()) {
-        recording_->setText(QStringLiteral("进度记录在 %1").arg(QDir::toNativeSeparators(progress_->Path())));
-    } else {
-        QString text = QStringLiteral("进度只保存在本次运行中");
-        if (!progress_->Notice().isEmpty())
-            text = progress_->Notice() + u'\n' + text;
-        recording_->setText(text);
-    }
+    recording_->setText(progress_->RecordingText());
     recording_->setAccessibleName(recording_->text());
     record_->setVisible(!progress_->Recording());
 }
@@ -317,13 +309,7 @@ void PracticeWindow::OpenAt(int position)
 
 void PracticeWindow::Present()
 {
-    if (!isVisible()) {
-        if (const QWidget *owner = parentWidget())
-            PlaceBeside(this, owner, owner->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowBesideOwner(this);
     field_->setFocus();
 }
 

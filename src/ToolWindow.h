@@ -65,6 +65,18 @@ inline void PlaceBeside(QWidget *window, const QWidget *owner, QPoint otherwise)
     window->move(at);
 }
 
+// Shows `window` (again) in front: the first time beside its owner, else
+// centred over it.
+inline void ShowBesideOwner(QWidget *window)
+{
+    if (!window->isVisible())
+        if (const QWidget *owner = window->parentWidget())
+            PlaceBeside(window, owner, owner->geometry().center() - QPoint(window->width() / 2, window->height() / 2));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 // Says `message` to a screen reader without moving the focus: as the new
 // description of `widget`, which has the focus; screen readers read out a
 // change of the focused control's description. Cleared first, so that the

@@ -262,13 +262,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
 void ProgressWindow::Open()
 {
     Refresh();
-    if (!isVisible()) {
-        if (const QWidget *owner = parentWidget())
-            PlaceBeside(this, owner, owner->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowBesideOwner(this);
     if (!map_->currentItem())
         map_->setCurrentCell(0, 0);
     map_->setFocus();
@@ -282,14 +276,7 @@ void ProgressWindow::Say(const QString &message)
 
 void ProgressWindow::ShowRecording()
 {
-    if (progress_->Recording()) {
-        recording_->setText(QStringLiteral("进度记录在 %1").arg(QDir::toNativeSeparators(progress_->Path())));
-    } else {
-        QString text = QStringLiteral("进度只保存在本次运行中");
-        if (!progress_->Notice().isEmpty())
-            text = progress_->Notice() + u'\n' + text;
-        recording_->setText(text);
-    }
+    recording_->setText(progress_->RecordingText());
     recording_->setAccessibleName(recording_->text());
     record_->setVisible(!progress_->Recording());
     stop_->setVisible(progress_->Recording());

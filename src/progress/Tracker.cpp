@@ -94,6 +94,14 @@ void Tracker::OpenExisting()
     LoadSettings();
 }
 
+QString Tracker::RecordingText() const
+{
+    if (Recording())
+        return QStringLiteral("进度记录在 %1").arg(Native(path_));
+    const QString inMemory = QStringLiteral("进度只保存在本次运行中");
+    return notice_.isEmpty() ? inMemory : notice_ + u'\n' + inMemory;
+}
+
 void Tracker::LoadSettings()
 {
     bool ok = false;

@@ -59,6 +59,8 @@ public:
     QString Path() const { return path_; }
     // What happened to the file on opening, when it could not be used.
     QString Notice() const { return notice_; }
+    // Where progress is kept, as the windows say it.
+    QString RecordingText() const;
 
     // The time now, UTC seconds; the tests set their own clock.
     qint64 Now() const { return clock_ ? clock_() : QDateTime::currentSecsSinceEpoch(); }

@@ -181,9 +181,10 @@ def find_by_pinyin(d):
     d.check("and closes with status 0", status == 0, status)
 
 
-# The names of the practice window's verse lines, as a screen reader reads them.
-PRACTICE_LINES = r"""
-import pyatspi
+# The accessible names in one of the program's windows (argv[1]); with
+# argv[2], presses the button of that name first, as a screen reader's user can.
+WINDOW_NAMES = r"""
+import sys, pyatspi
 desktop = pyatspi.Registry.getDesktop(0)
 app = [a for a in desktop if a is not None and a.name == "brevandil"][0]
 def walk(node):
@@ -191,9 +192,13 @@ def walk(node):
     for child in node:
         if child is not None:
             yield from walk(child)
-windows = [w for w in app if w is not None and w.name.startswith("背诵")]
-for node in (walk(windows[0]) if windows else []):
-    if node.name.startswith("第") and "句" in node.name:
+windows = [w for w in app if w is not None and w.name.startswith(sys.argv[1])]
+nodes = list(walk(windows[0])) if windows else []
+if len(sys.argv) > 2:
+    buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == sys.argv[2]]
+    buttons[0].queryAction().doAction(0)
+for node in nodes:
+    if node.name:
         print(node.name)
 """
 
@@ -221,9 +226,9 @@ def practise(d):
             "main %s, practice %s" % ((x, y, w, h), (px, py, pw, ph)))
 
     def lines():
-        out = subprocess.run(["/usr/bin/python3", "-c", PRACTICE_LINES], env=d.env, capture_output=True, text=True,
-                             timeout=60)
-        return out.stdout.splitlines()
+        out = subprocess.run(["/usr/bin/python3", "-c", WINDOW_NAMES, "背诵"], env=d.env, capture_output=True,
+                             text=True, timeout=60)
+        return [name for name in out.stdout.splitlines() if re.match(r"第\d+句", name)]
     before = lines()
     d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "space"])
     wait_for(lambda: lines() != before, timeout=5)
@@ -238,28 +243,6 @@ def practise(d):
     d.run(["wmctrl", "-i", "-c", window])
     status = d.exits_cleanly(proc)
     d.check("and closes with status 0", status == 0, status)
-
-
-# The accessible names in one of the program's windows (argv[1]); with
-# argv[2], presses the button of that name first, as a screen reader's user can.
-WINDOW_NAMES = r"""
-import sys, pyatspi
-desktop = pyatspi.Registry.getDesktop(0)
-app = [a for a in desktop if a is not None and a.name == "brevandil"][0]
-def walk(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from walk(child)
-windows = [w for w in app if w is not None and w.name.startswith(sys.argv[1])]
-nodes = list(walk(windows[0])) if windows else []
-if len(sys.argv) > 2:
-    buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == sys.argv[2]]
-    buttons[0].queryAction().doAction(0)
-for node in nodes:
-    if node.name:
-        print(node.name)
-"""
 
 
 def progress_across_days(d):
