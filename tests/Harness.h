@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "PracticeWindow.h"
 #include "StdCtrls.h"
 #include "Themes.h"
 #include "Unit1.h"
@@ -161,4 +162,17 @@ inline bool ChooseFromContextMenu(QWidget *target, QContextMenuEvent::Reason rea
     QContextMenuEvent event(reason, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &event);
     return found;
+}
+
+// Ctrl+R in the full text, as the user presses it: the practice window, on
+// the formula at the caret, made the active window.
+inline PracticeWindow *OpenPracticeAtCaret()
+{
+    QApplication::setActiveWindow(Form1);
+    Form1->Memo2->setFocus();
+    QTest::keyClick(Form1->Memo2, Qt::Key_R, Qt::ControlModifier);
+    auto *practice = Form1->findChild<PracticeWindow *>();
+    if (practice)
+        QApplication::setActiveWindow(practice);
+    return practice;
 }

@@ -72,13 +72,7 @@ private:
 
 PracticeWindow *TestPractice::Open()
 {
-    QApplication::setActiveWindow(Form1);
-    Form1->Memo2->setFocus();
-    QTest::keyClick(Form1->Memo2, Qt::Key_R, Qt::ControlModifier);
-    practice_ = Form1->findChild<PracticeWindow *>();
-    if (practice_)
-        QApplication::setActiveWindow(practice_);
-    return practice_;
+    return practice_ = OpenPracticeAtCaret();
 }
 
 QString TestPractice::Shown(int line) const

@@ -203,20 +203,27 @@ for node in nodes:
 """
 
 
-def practise(d):
-    """Ctrl+R in the full text opens the practice window on the formula at the
-    caret, all lines hidden; Space reveals the first; Esc closes it."""
-    proc, window = d.launch()
+def open_practice(d, **extra):
+    """Starts the program, clicks into the full text, goes to its start and
+    presses Ctrl+R: the program, its main window and the practice window's."""
+    proc, window = d.launch(**extra)
     d.run(["xdotool", "windowactivate", "--sync", window])
-    screen = read_screen(d)
-    tab = screen["tabs"]["Morvessa原文"]
+    tab = read_screen(d)["tabs"]["Morvessa原文"]
     d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
     x, y, w, h = d.geometry(window)
     d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home", "ctrl+r"])
     found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
     d.check("Ctrl+R opens the practice window", bool(found), d.windows_of(proc.pid))
+    return proc, window, found
+
+
+def practise(d):
+    """Ctrl+R in the full text opens the practice window on the formula at the
+    caret, all lines hidden; Space reveals the first; Esc closes it."""
+    proc, window, found = open_practice(d)
     if not found:
         return
+    x, y, w, h = d.geometry(window)
     # Beside the main window, where the wide screen has room, and on it.
     wait_for(lambda: d.frame_extents(found[0]) is not None, timeout=5)
     px, py, pw, ph = d.geometry(found[0])
@@ -256,14 +263,7 @@ def progress_across_days(d):
                              env=d.env, capture_output=True, text=True, timeout=60)
         return out.stdout.splitlines()
 
-    proc, window = d.launch(XDG_DATA_HOME=data.name)
-    d.run(["xdotool", "windowactivate", "--sync", window])
-    tab = read_screen(d)["tabs"]["Morvessa原文"]
-    d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
-    x, y, w, h = d.geometry(window)
-    d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home", "ctrl+r"])
-    found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
-    d.check("Ctrl+R opens the practice window", bool(found), d.windows_of(proc.pid))
+    proc, window, found = open_practice(d, XDG_DATA_HOME=data.name)
     if not found:
         return
     d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "space", "space", "space"])
