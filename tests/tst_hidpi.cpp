@@ -2,7 +2,9 @@
 // (QT_SCALE_FACTOR): drawn from pixels of their own, not scaled up.
 #include "Harness.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QScreen>
 
 class TestHiDpi : public QObject
 {
@@ -33,6 +35,29 @@ private slots:
         const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(64, 64)));
+    }
+
+    // The reader's own windows open on the screen at every scale, where the
+    // screen is too small for them beside the main window.
+    void toolWindowsOnScreen()
+    {
+        Reader reader;
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        const QRect screen = Form1->screen()->availableGeometry();
+        for (const auto key : {QKeyCombination(Qt::CTRL, Qt::Key_F), QKeyCombination(Qt::CTRL, Qt::Key_R),
+                               QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_P)}) {
+            QApplication::setActiveWindow(Form1);
+            QTest::keyClick(Form1, key.key(), key.keyboardModifiers());
+        }
+        const auto windows = Form1->findChildren<QDialog *>();
+        QCOMPARE(windows.size(), 3);
+        for (const QDialog *window : windows) {
+            QVERIFY(window->isVisible());
+            QVERIFY2(screen.contains(window->pos()), qPrintable(window->objectName()));
+            // As much of it on the screen as fits.
+            QVERIFY(window->pos().x() + qMin(window->width(), screen.width()) <= screen.right() + 1);
+            QVERIFY(window->pos().y() + qMin(window->height(), screen.height()) <= screen.bottom() + 1);
+        }
     }
 };
 
