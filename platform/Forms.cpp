@@ -303,6 +303,8 @@ void TForm::CentreOnScreen()
          available.y() + (available.height() - frame.height()) / 2);
 }
 
+namespace {
+
 // 撤销 for Undo, as Chinese desktops write it, where Qt's translation has
 // the variant 撤消.
 class StandardForms : public QTranslator
@@ -317,6 +319,8 @@ public:
         return {};
     }
 };
+
+} // namespace
 
 TApplication::TApplication(int &argc, char **argv)
 {

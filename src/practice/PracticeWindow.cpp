@@ -578,7 +578,7 @@ void PracticeWindow::Count(bool correct)
     ++sessionChecked_;
     formulaCorrect_ += correct;
     sessionCorrect_ += correct;
-    practised_.insert(CategoryName(formula_) + QLatin1Char('/') + name_);
+    practised_.insert(Key());
 }
 
 void PracticeWindow::CheckTyped()

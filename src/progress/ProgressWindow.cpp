@@ -261,6 +261,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
 
 void ProgressWindow::Open()
 {
+    progress_->Refresh(); // ratings another reader made meanwhile
     Refresh();
     ShowBesideOwner(this);
     if (!map_->currentItem())
@@ -284,7 +285,6 @@ void ProgressWindow::ShowRecording()
 
 void ProgressWindow::Refresh()
 {
-    progress_->Refresh();
     ShowRecording();
     const qint64 now = progress_->Now();
     const qint64 today = Progress::Tracker::DayEnd(now);
@@ -333,14 +333,13 @@ void ProgressWindow::Refresh()
                          .arg(retention));
     counts_->setAccessibleName(counts_->text());
 
-    const QList<int> ahead = progress_->DueByDay(30);
-    const QList<int> behind = progress_->ReviewsByDay(90);
+    const QList<int> &ahead = figures.dueByDay, &behind = figures.reviewedByDay;
     ahead_->SetCounts(ahead, QStringLiteral("未来 30 天到期共 %1 次，今日 %2 次")
                                  .arg(std::accumulate(ahead.cbegin(), ahead.cend(), 0))
-                                 .arg(ahead.value(0)));
+                                 .arg(ahead.first()));
     behind_->SetCounts(behind, QStringLiteral("过去 90 天复习共 %1 次，今日 %2 次")
                                    .arg(std::accumulate(behind.cbegin(), behind.cend(), 0))
-                                   .arg(behind.value(89)));
+                                   .arg(behind.last()));
     const QSignalBlocker holdRetention(retention_), holdNew(newPerDay_);
     retention_->setValue(progress_->Retention());
     newPerDay_->setValue(progress_->NewPerDay());

@@ -122,6 +122,23 @@ private:
     int status_ = SQLITE_OK;
 };
 
+// A card's columns, as CardOf reads them.
+#define CardColumns "reps, lapses, stability, difficulty, last_review, due"
+
+// The card in the current row of `select`, whose first columns are
+// CardColumns; a time that cannot be read counts as `unknown`.
+Fsrs::Card CardOf(const Statement &select, qint64 unknown)
+{
+    Fsrs::Card card;
+    card.reps = int(select.Int(0));
+    card.lapses = int(select.Int(1));
+    card.stability = select.Real(2);
+    card.difficulty = select.Real(3);
+    card.lastReview = ParseIsoTime(select.Text(4)).value_or(unknown);
+    card.due = ParseIsoTime(select.Text(5)).value_or(unknown);
+    return card;
+}
+
 bool IsDamage(int code)
 {
     code &= 0xff;
@@ -160,7 +177,9 @@ QString Message(sqlite3 *db)
     return db ? QString::fromUtf8(Db().errmsg(db)) : QStringLiteral("out of memory");
 }
 
-// Checks the header, the tables and the whole file of an open store.
+// Checks the header, the tables and the file of an open store; `full`, for a
+// file offered to replace the store: the whole file, and an empty database
+// is no store of ours.
 Store::Status Inspect(sqlite3 *db, bool full, QString *why)
 {
     Statement id(db, "PRAGMA application_id");
@@ -177,7 +196,7 @@ Store::Status Inspect(sqlite3 *db, bool full, QString *why)
         *why = Message(db);
         return IsDamage(ErrorCode(db)) ? Store::Status::Damaged : Store::Status::CannotOpen;
     }
-    if (application == 0 && schema == 0 && tables.Int(0) == 0) {
+    if (application == 0 && schema == 0 && tables.Int(0) == 0 && !full) {
         Statement any(db, "SELECT count(*) FROM sqlite_schema");
         any.Next();
         if (any.Int(0) == 0)
@@ -383,15 +402,6 @@ Store::Status Store::Check(const QString &path, QString *why)
         *why = Message(db);
     } else {
         status = Inspect(db, true, why);
-        if (status == Status::Ok) {
-            // An empty database is no backup.
-            Statement tables(db, "SELECT count(*) FROM sqlite_schema");
-            tables.Next();
-            if (tables.Int(0) == 0) {
-                *why = QStringLiteral("不是本程序的进度文件");
-                status = Status::NotAStore;
-            }
-        }
     }
     CloseHandle(db);
     return status;
@@ -402,17 +412,9 @@ QHash<QString, Fsrs::Card> Store::Cards()
     QHash<QString, Fsrs::Card> cards;
     if (!db_)
         return cards;
-    Statement select(db_, "SELECT formula, reps, lapses, stability, difficulty, last_review, due FROM card");
-    while (select.Next()) {
-        Fsrs::Card card;
-        card.reps = int(select.Int(1));
-        card.lapses = int(select.Int(2));
-        card.stability = select.Real(3);
-        card.difficulty = select.Real(4);
-        card.lastReview = ParseIsoTime(select.Text(5)).value_or(0);
-        card.due = ParseIsoTime(select.Text(6)).value_or(0);
-        cards.insert(select.Text(0), card);
-    }
+    Statement select(db_, "SELECT " CardColumns ", formula FROM card");
+    while (select.Next())
+        cards.insert(select.Text(6), CardOf(select, 0));
     if (!select.Ok())
         Fail({});
     return cards;
@@ -430,15 +432,10 @@ std::optional<Fsrs::Outcome> Store::Rate(const QString &formula, Fsrs::Rating ra
     std::optional<Fsrs::Outcome> outcome;
     {
         Fsrs::Card card;
-        Statement select(db_, "SELECT reps, lapses, stability, difficulty, last_review FROM card WHERE formula = ?");
+        Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ?");
         select.Bind(1, formula);
-        if (select.Next()) {
-            card.reps = int(select.Int(0));
-            card.lapses = int(select.Int(1));
-            card.stability = select.Real(2);
-            card.difficulty = select.Real(3);
-            card.lastReview = ParseIsoTime(select.Text(4)).value_or(now);
-        }
+        if (select.Next())
+            card = CardOf(select, now);
         if (select.Ok()) {
             const Fsrs::Outcome result = Fsrs::Review(card, rating, now, parameters);
             const Fsrs::Card &c = result.card;

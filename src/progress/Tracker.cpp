@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <numeric>
 
 namespace Progress {
 
@@ -214,55 +215,43 @@ Summary Tracker::Figures()
 {
     Summary summary;
     const qint64 now = Now();
-    const qint64 today = DayEnd(now), week = DayEnd(now, 6);
+    // The ends of the study days counted, ahead from today and behind to it.
+    QList<qint64> ahead, behind;
+    for (int i = 0; i < Summary::DaysAhead; ++i)
+        ahead << DayEnd(now, i);
+    for (int i = Summary::DaysBehind - 1; i >= 0; --i)
+        behind << DayEnd(now, -i);
+    const auto dayOf = [](const QList<qint64> &ends, qint64 time) {
+        return int(std::upper_bound(ends.cbegin(), ends.cend(), time) - ends.cbegin());
+    };
+
+    summary.dueByDay.fill(0, Summary::DaysAhead);
     for (const Formula &formula : formulas_) {
         const auto card = cards_.constFind(formula.key);
         if (card == cards_.cend() || card->IsNew())
             continue;
         ++summary.learnt;
-        summary.dueToday += card->due < today;
-        summary.dueThisWeek += card->due < week;
+        const int day = dayOf(ahead, card->due);
+        if (day < Summary::DaysAhead)
+            ++summary.dueByDay[day];
     }
-    for (const Review &review : store_.ReviewsSince(now - 30 * Fsrs::Day))
-        if (review.elapsedDays.value_or(0) >= 1) {
+    summary.dueToday = summary.dueByDay[0];
+    summary.dueThisWeek = std::accumulate(summary.dueByDay.cbegin(), summary.dueByDay.cbegin() + 7, 0);
+
+    // One read of the log serves the days behind and the retention of the
+    // last 30 days, which lie within them.
+    summary.reviewedByDay.fill(0, Summary::DaysBehind);
+    const qint64 month = now - 30 * Fsrs::Day;
+    for (const Review &review : store_.ReviewsSince(DayEnd(now, -Summary::DaysBehind))) {
+        const int day = dayOf(behind, review.at);
+        if (day < Summary::DaysBehind)
+            ++summary.reviewedByDay[day];
+        if (review.at >= month && review.elapsedDays.value_or(0) >= 1) {
             ++summary.retained;
             summary.recalled += review.rating > Fsrs::Again;
         }
+    }
     return summary;
-}
-
-QList<int> Tracker::DueByDay(int days) const
-{
-    QList<int> counts(days, 0);
-    const qint64 now = Now();
-    QList<qint64> ends;
-    for (int i = 0; i < days; ++i)
-        ends << DayEnd(now, i);
-    for (const Formula &formula : formulas_) {
-        const auto card = cards_.constFind(formula.key);
-        if (card == cards_.cend() || card->IsNew())
-            continue;
-        const auto day = std::upper_bound(ends.cbegin(), ends.cend(), card->due);
-        if (day != ends.cend())
-            ++counts[day - ends.cbegin()];
-    }
-    return counts;
-}
-
-QList<int> Tracker::ReviewsByDay(int days)
-{
-    QList<int> counts(days, 0);
-    const qint64 now = Now();
-    QList<qint64> ends;
-    for (int i = days - 1; i >= 0; --i)
-        ends << DayEnd(now, -i);
-    const qint64 since = DayStart(now) - qint64(days - 1) * Fsrs::Day - 3600; // an hour's margin for clock changes
-    for (const Review &review : store_.ReviewsSince(since)) {
-        const auto day = std::upper_bound(ends.cbegin(), ends.cend(), review.at);
-        if (day != ends.cend() && (day != ends.cbegin() || review.at >= DayEnd(now, -days)))
-            ++counts[day - ends.cbegin()];
-    }
-    return counts;
 }
 
 QString Tracker::TurnOn()

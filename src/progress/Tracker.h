@@ -33,11 +33,15 @@ struct Queue
 
 struct Summary
 {
+    static constexpr int DaysAhead = 30, DaysBehind = 90;
+
     int learnt = 0;      // formulas rated at least once
     int dueToday = 0;    // due before the study day ends
     int dueThisWeek = 0; // due within seven study days
     int retained = 0;    // reviews of the last 30 days, a day or more after the one before,
     int recalled = 0;    // and of those, the ones not rated Again
+    QList<int> dueByDay;      // cards due on each of the next DaysAhead study days (today's with the overdue)
+    QList<int> reviewedByDay; // reviews on each of the last DaysBehind study days, today last
 };
 
 class Tracker : public QObject
@@ -87,10 +91,6 @@ public:
     void Refresh();
     Queue Today();
     Summary Figures();
-    // Cards due on each of the next `days` study days (today's with the overdue).
-    QList<int> DueByDay(int days) const;
-    // Reviews on each of the last `days` study days, today last.
-    QList<int> ReviewsByDay(int days);
 
     // Each returns an empty string, or what went wrong.
     QString TurnOn();
