@@ -1,0 +1,186 @@
+#include "Readings.h"
+
+#include "ReadingsTable.h"
+
+#include <algorithm>
+
+namespace Readings {
+
+namespace {
+
+using namespace ReadingsTable;
+
+// How far back of a place its line is read to find the word it is in.
+constexpr qsizetype Context = 256;
+
+int CharacterIndex(char32_t c)
+{
+    const char32_t *end = Characters + CharacterCount;
+    const char32_t *found = std::lower_bound(Characters, end, c);
+    return found != end && *found == c ? int(found - Characters) : -1;
+}
+
+int Usual(char32_t c)
+{
+    const int index = CharacterIndex(c);
+    return index >= 0 ? CharacterReadings[CharacterStart[index]] : -1;
+}
+
+// The longest word at `at` of `line`: its index, or -1, and its length.
+int LongestWord(QStringView line, qsizetype at, int *length)
+{
+    const char16_t unit = line[at].unicode();
+    const char16_t *firstEnd = FirstUnits + FirstCount;
+    const char16_t *first = std::lower_bound(FirstUnits, firstEnd, unit);
+    if (first == firstEnd || *first != unit)
+        return -1;
+    const qsizetype f = first - FirstUnits;
+    const std::uint32_t begin = FirstStart[f], end = FirstStart[f + 1];
+    const auto unitsOf = [](std::uint32_t word) {
+        return std::u16string_view(WordText + WordStart[word], WordStart[word + 1] - WordStart[word]);
+    };
+    for (qsizetype n = std::min<qsizetype>(FirstLongest[f], line.size() - at); n >= 1; --n) {
+        const std::u16string_view wanted(reinterpret_cast<const char16_t *>(line.utf16()) + at, std::size_t(n));
+        // The words in [begin, end) are ordered by their units.
+        std::uint32_t low = begin, high = end;
+        while (low < high) {
+            const std::uint32_t middle = low + (high - low) / 2;
+            if (unitsOf(middle) < wanted)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low < end && unitsOf(low) == wanted) {
+            *length = int(n);
+            return int(low);
+        }
+    }
+    return -1;
+}
+
+// Reads [from, to) of `line` into `out`, calling `stop` after each word or
+// character: reading ends when it returns true.
+template<typename Stop>
+void Read(QStringView line, qsizetype from, qsizetype to, QList<Reading> &out, Stop stop)
+{
+    qsizetype i = from;
+    while (i < to) {
+        int length = 0;
+        const int word = LongestWord(line, i, &length);
+        if (word >= 0) {
+            const Source source = length > 1 ? Source::Word : Source::Field;
+            for (int k = 0; k < length; ++k)
+                out.append({int(i + k), 1, WordSyllables[WordStart[word] + k], int(i), length, source});
+            i += length;
+        } else {
+            char32_t c = line[i].unicode();
+            int units = 1;
+            if (line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(line[i], line[i + 1]);
+                units = 2;
+            }
+            const int syllable = Usual(c);
+            out.append({int(i), units, syllable, int(i), units, syllable >= 0 ? Source::Usual : Source::None});
+            i += units;
+        }
+        if (stop(i))
+            return;
+    }
+}
+
+// The readings from where the word holding `at` may begin to the end of that
+// word. A word holds Han characters only, so reading can start after the
+// last character that is none (or a long way back in a very long run).
+QList<Reading> Around(QStringView line, qsizetype at)
+{
+    QList<Reading> out;
+    if (at < 0 || at >= line.size())
+        return out;
+    qsizetype from = at;
+    while (from > 0 && at - from < Context) {
+        const QChar before = line[from - 1];
+        if (before.isSurrogate() || before.script() != QChar::Script_Han)
+            break;
+        --from;
+    }
+    Read(line, from, line.size(), out, [at](qsizetype next) { return next > at; });
+    return out;
+}
+
+} // namespace
+
+QList<Reading> OfLine(QStringView line)
+{
+    QList<Reading> out;
+    out.reserve(line.size());
+    Read(line, 0, line.size(), out, [](qsizetype) { return false; });
+    return out;
+}
+
+Reading At(QStringView line, qsizetype at)
+{
+    for (const Reading &reading : Around(line, at))
+        if (reading.start <= at && at < reading.start + reading.length)
+            return reading;
+    return {};
+}
+
+QString Syllable(int syllable)
+{
+    if (syllable < 0 || syllable >= SyllableCount)
+        return {};
+    return QString::fromUtf8(SyllableText + SyllableOffsets[syllable]);
+}
+
+QByteArray Toneless(int syllable)
+{
+    QByteArray letters;
+    for (const QChar c : Syllable(syllable).normalized(QString::NormalizationForm_D))
+        if (c.unicode() < 0x80)
+            letters.append(char(c.unicode()));
+    return letters;
+}
+
+QList<int> Of(char32_t c)
+{
+    QList<int> readings;
+    const int index = CharacterIndex(c);
+    if (index >= 0)
+        for (std::uint32_t i = CharacterStart[index]; i < CharacterStart[index + 1]; ++i)
+            readings.append(CharacterReadings[i]);
+    return readings;
+}
+
+bool HasOthers(char32_t c)
+{
+    const int index = CharacterIndex(c);
+    return index >= 0 && CharacterStart[index + 1] - CharacterStart[index] > 1;
+}
+
+QString Describe(QStringView line, qsizetype at)
+{
+    const QList<Reading> around = Around(line, at);
+    const auto here = std::find_if(around.cbegin(), around.cend(), [at](const Reading &r) {
+        return r.start <= at && at < r.start + r.length;
+    });
+    if (here == around.cend() || here->syllable < 0)
+        return {};
+    QStringList syllables, others;
+    for (const Reading &part : around) {
+        if (part.wordStart != here->wordStart)
+            continue;
+        syllables.append(Syllable(part.syllable));
+        const QStringView character = line.mid(part.start, part.length);
+        QStringList more;
+        for (const int other : Of(character.toUcs4().value(0)))
+            if (other != part.syllable)
+                more.append(Syllable(other));
+        if (!more.isEmpty())
+            others.append(character.toString() + QStringLiteral(" 又读 ") + more.join(u'、'));
+    }
+    QStringList lines{line.mid(here->wordStart, here->wordLength).toString() + u' ' + syllables.join(u' ')};
+    lines.append(others);
+    return lines.join(u'\n');
+}
+
+} // namespace Readings

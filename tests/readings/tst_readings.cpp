@@ -1,0 +1,210 @@
+// The readings engine on the built-in text: the field's readings in their
+// places, every place of a character with several readings accounted for,
+// and lines that are not the text's.
+#include "Readings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+QString BuiltInText()
+{
+    QFile file(QStringLiteral(":/content/fulltext.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no built-in text");
+    return QString::fromUtf8(file.readAll());
+}
+
+// The readings of the characters of `line` in [from, from + length).
+QStringList Spoken(const QString &line, qsizetype from, qsizetype length)
+{
+    QStringList spoken;
+    for (const Readings::Reading &reading : Readings::OfLine(line))
+        if (reading.start >= from && reading.start < from + length)
+            spoken.append(Readings::Syllable(reading.syllable));
+    return spoken;
+}
+
+} // namespace
+
+class TestReadings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placesOfTheText_data();
+    void placesOfTheText();
+    void everyPlaceIsAccountedFor();
+    void linesThatAreNotTheText_data();
+    void linesThatAreNotTheText();
+    void tooltipText();
+    void aPlaceInAVeryLongLine();
+};
+
+void TestReadings::placesOfTheText_data()
+{
+    // A stretch of a line of the text (with what stands around it where the
+    // stretch alone is ambiguous), the part to read, and its readings.
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("expected");
+    const QList<std::array<const char *, 3>> rows = {
+        {"四君子汤中和义　参术茯苓甘草比", "参术", "shēn zhú"},
+        {"升阳益胃参术芪", "参术芪", "shēn zhú qí"},
+        {"半夏人参兼炙草", "人参", "rén shēn"},
+        {"姜葱淡豉与相参", "相参", "xiāng cān"},
+        {"姜葱淡豉与相参", "淡豉", "dàn chǐ"},
+        {"参苏饮内用陈皮", "参苏饮", "shēn sū yǐn"},
+        {"更有知柏与杞菊", "知柏", "zhī bò"},
+        {"柏子仁丸", "柏子仁", "bǎi zǐ rén"},
+        {"侧柏艾荷生地协", "侧柏", "cè bǎi"},
+        {"补肺阿胶马兜铃", "阿胶", "ē jiāo"},
+        {"贝母射干薄", "射干薄", "shè gān bò"},
+        {"枳实厚朴大黄", "厚朴", "hòu pò"},
+        {"桑螵蛸散", "桑螵蛸散", "sāng piāo xiāo sǎn"},
+        {"葛根汤", "葛根汤", "gé gēn tāng"},
+        {"逍遥散用当归芍", "逍遥散", "xiāo yáo sǎn"},
+        {"两方均能散风寒", "散风寒", "sàn fēng hán"},
+        {"发热恶寒头项痛", "恶寒", "wù hán"},
+        {"桑螵蛸散治便数", "便数", "biàn shuò"},
+        {"少阴反热曷能康", "少阴", "shào yīn"},
+        {"还少温调脾肾寒", "还少", "huán shào"},
+        {"还少丹", "还少丹", "huán shào dān"},
+        {"黄芪鳖甲地骨皮", "地骨皮", "dì gǔ pí"},
+        {"为末等分米饮下", "为末", "wéi mò"},
+        {"葶苈大枣", "葶苈", "tíng lì"},
+        {"乳没胆星俱", "乳没", "rǔ mò"},
+        {"赤苓枳壳兼碧", "枳壳", "zhǐ qiào"},
+        {"瘀芎炮姜", "炮姜", "páo jiāng"},
+        {"卒中痰迷服此", "卒中", "cù zhòng"},
+        {"㖞僻偏枯口舌喑", "㖞僻", "wāi pì"},
+        {"正偏头痛一时蠲", "蠲", "juān"},
+        {"悸眩瞤惕", "瞤", "shùn"},
+        {"痞硬噫气", "噫气", "ài qì"},
+        {"调胃承气汤", "调胃", "tiáo wèi"},
+        {"菊花茶调用亦臧", "茶调", "chá tiáo"},
+        {"薄荷", "薄荷", "bò hé"},
+        {"槟榔", "槟榔", "bīng láng"},
+        {"咳血吐痰", "咳血吐痰", "ké xuè tǔ tán"},
+        {"一切", "一切", "yī qiè"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2]);
+}
+
+void TestReadings::placesOfTheText()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, part);
+    QFETCH(QString, expected);
+    const QString text = BuiltInText();
+    const qsizetype at = text.indexOf(context);
+    QVERIFY2(at >= 0, "not in the text");
+    const qsizetype lineStart = text.lastIndexOf(u'\n', at) + 1;
+    const QString line = text.mid(lineStart, text.indexOf(u'\n', at) - lineStart);
+    const qsizetype from = at - lineStart + context.indexOf(part);
+    QCOMPARE(Spoken(line, from, part.size()).join(u' '), expected);
+}
+
+void TestReadings::everyPlaceIsAccountedFor()
+{
+    // Each character with more than one reading is read from a word of the
+    // lexicon, as the field reads it alone, or by its usual reading where
+    // that was checked to be right at all its places.
+    QFile file(QStringLiteral(BREVANDIL_SOURCE_DIR "/src/readings/usual.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QSet<char32_t> checked;
+    for (const QByteArray &row : file.readAll().split('\n'))
+        if (!row.startsWith('#'))
+            for (const char32_t c : QString::fromUtf8(row).trimmed().toUcs4())
+                checked.insert(c);
+    const QString text = BuiltInText();
+    QStringList unaccounted;
+    QSet<char32_t> used;
+    int places = 0;
+    for (const QString &line : text.split(u'\n')) {
+        for (const Readings::Reading &reading : Readings::OfLine(line)) {
+            const char32_t c = line.mid(reading.start, reading.length).toUcs4().value(0);
+            if (!Readings::HasOthers(c))
+                continue;
+            ++places;
+            if (reading.source == Readings::Source::Usual) {
+                used.insert(c);
+                if (!checked.contains(c))
+                    unaccounted.append(line.mid(qMax(0, reading.start - 3), 7));
+            }
+        }
+    }
+    QVERIFY2(places > 6000, qPrintable(QString::number(places)));
+    QVERIFY2(unaccounted.isEmpty(), qPrintable(unaccounted.join(u' ')));
+    // The list holds no character it need not.
+    QStringList unused;
+    for (const char32_t c : std::as_const(checked))
+        if (!used.contains(c))
+            unused.append(QString::fromUcs4(&c, 1));
+    QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QString())));
+}
+
+void TestReadings::linesThatAreNotTheText_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("expected"); // one per character, "" for none
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("latin and digits") << QStringLiteral("ab 1") << QStringList{"", "", "", ""};
+    QTest::newRow("punctuation and ideographic space")
+        << QStringLiteral("黄柏，　白术。") << QStringList{"huáng", "bò", "", "", "bái", "zhú", ""};
+    QTest::newRow("other scripts") << QStringLiteral("Ωж한あ") << QStringList{"", "", "", ""};
+    // A character outside the BMP with a reading, one without, a lone half.
+    QTest::newRow("outside the BMP")
+        << (QStringLiteral("参") + QString::fromUcs4(U"\U00020000\U0002A6D6") + QChar(0xD800) + QStringLiteral("术"))
+        << QStringList{"shēn", Readings::Syllable(Readings::Of(U'\U00020000').value(0)), "", "", "zhú"};
+    QTest::newRow("an edited line") << QStringLiteral("技术参加") << QStringList{"jì", "shù", "cān", "jiā"};
+}
+
+void TestReadings::linesThatAreNotTheText()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, expected);
+    QStringList spoken;
+    qsizetype next = 0;
+    for (const Readings::Reading &reading : Readings::OfLine(line)) {
+        QCOMPARE(reading.start, next); // every character, in order, once
+        next += reading.length;
+        spoken.append(Readings::Syllable(reading.syllable));
+    }
+    QCOMPARE(next, line.size());
+    QCOMPARE(spoken, expected);
+}
+
+void TestReadings::tooltipText()
+{
+    const QString line = QStringLiteral("当归　枳柏茱连");
+    QCOMPARE(Readings::Describe(line, 1).section(u'\n', 0, 0), QStringLiteral("当归 dāng guī"));
+    QVERIFY(Readings::Describe(line, 1).contains(QStringLiteral("\n当 又读 dàng")));
+    // An abbreviation read alone: the character and its other readings.
+    QCOMPARE(Readings::Describe(line, 4), QStringLiteral("柏 bò\n柏 又读 bǎi、bó"));
+    QCOMPARE(Readings::Describe(line, 2), QString()); // the ideographic space
+    QCOMPARE(Readings::Describe(QStringLiteral("黄柏"), 1).section(u'\n', 0, 0), QStringLiteral("黄柏 huáng bò"));
+    QCOMPARE(Readings::Describe(line, 99), QString());
+}
+
+void TestReadings::aPlaceInAVeryLongLine()
+{
+    // A megabyte of Han characters without a break: the place is read in a
+    // stretch around it, and as the whole line reads it where both can see
+    // the same words.
+    QString line;
+    while (line.size() < (1 << 20))
+        line += QStringLiteral("黄柏知母人参白术");
+    const qsizetype at = line.size() / 2 + 1;
+    const Readings::Reading reading = Readings::At(line, at);
+    QCOMPARE(reading.start, at);
+    QCOMPARE(Readings::Syllable(reading.syllable), QStringLiteral("bò"));
+    QCOMPARE(Readings::Describe(line, at).section(u'\n', 0, 0), QStringLiteral("黄柏 huáng bò"));
+}
+
+QTEST_GUILESS_MAIN(TestReadings)
+#include "tst_readings.moc"
