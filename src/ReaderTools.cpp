@@ -3,6 +3,8 @@
 #include "FindWindow.h"
 #include "PracticeWindow.h"
 #include "ProgressWindow.h"
+#include "ReadingTips.h"
+#include "ReadingsExport.h"
 #include "TextZoom.h"
 #include "Tracker.h"
 #include "Unit1.h"
@@ -10,9 +12,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 namespace {
@@ -28,6 +34,7 @@ ReaderTools::ReaderTools(TForm1 *form)
 {
     for (QPlainTextEdit *edit : {form->Memo1, form->Memo2}) {
         new TextZoom(edit);
+        new ReadingTips(edit);
         edit->installEventFilter(this);           // the menu key
         edit->viewport()->installEventFilter(this); // the right mouse button
     }
@@ -79,6 +86,21 @@ void ReaderTools::OpenProgress()
     progress_->Open();
 }
 
+void ReaderTools::ExportReadings(QString path)
+{
+    const QString title = QStringLiteral("导出注音版");
+    if (path.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        path = QFileDialog::getSaveFileName(form_, title, QDir(folder).filePath(QStringLiteral("注音版.html")),
+                                            QStringLiteral("网页 (*.html *.htm)"));
+        if (path.isEmpty())
+            return;
+    }
+    QString error;
+    if (!Readings::WriteExport(form_->Memo2->toPlainText(), path, &error))
+        QMessageBox::warning(form_, title, error);
+}
+
 FindWindow *ReaderTools::Find()
 {
     if (!find_) {
@@ -126,6 +148,8 @@ bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
             QAction *review = menu->addAction(QStringLiteral("今日复习"));
             review->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
             connect(review, &QAction::triggered, this, &ReaderTools::OpenReview);
+            QAction *exportReadings = menu->addAction(QStringLiteral("导出注音版…"));
+            connect(exportReadings, &QAction::triggered, this, [this] { ExportReadings(); });
         }
         QAction *progress = menu->addAction(QStringLiteral("学习进度"));
         progress->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));

@@ -40,6 +40,9 @@ public:
     void OpenReview();
     // The progress window, made on first use.
     void OpenProgress();
+    // Writes the full text with its readings as a web page to `path`, or
+    // where the user chooses when none is given; a message if it cannot.
+    void ExportReadings(QString path = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

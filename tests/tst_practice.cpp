@@ -498,12 +498,13 @@ void TestPractice::heardAndKeyboard()
     practice_->RevealAll(false);
     QCOMPARE(QApplication::focusWidget(), Field());
     QStringList order;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->accessibleName();
     }
     QCOMPARE(order, (QStringList{QStringLiteral("上一方"), QStringLiteral("下一句"), QStringLiteral("全部显示"),
-                                 QStringLiteral("下一方"), QStringLiteral("开启进度记录"), QStringLiteral("默写")}));
+                                 QStringLiteral("下一方"), QStringLiteral("拼音"), QStringLiteral("开启进度记录"),
+                                 QStringLiteral("默写")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     for (const QChar c : QStringLiteral("ling")) // each key where the focus is, as the keyboard sends it
         QTest::keyClicks(QApplication::focusWidget(), QString(c));

@@ -1,6 +1,6 @@
 // Renders the reader's window to a PNG without a display.
 //   brevandil-screenshot OUT.png [PAGE [CATEGORY]]
-//   brevandil-screenshot OUT.png progress|practice
+//   brevandil-screenshot OUT.png progress|practice [pinyin]
 // PAGE is 0 (introduction) or 1 (full text); CATEGORY, a row of the category
 // list to choose before the picture is taken. "progress" renders the progress
 // window over two months of a sample student's study, kept in memory;
@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -106,6 +107,9 @@ int main(int argc, char *argv[])
         window->CheckTyped();
         field->setText(QStringLiteral("除却半夏名异功　或加香砂胃寒使"));
         window->CheckTyped();
+        // "practice pinyin": with the readings above the characters.
+        if (argc > 3 && QByteArray(argv[3]) == "pinyin")
+            window->findChild<QPushButton *>(QStringLiteral("PracticePinyin"))->click();
         QApplication::processEvents();
         shown = window;
     }

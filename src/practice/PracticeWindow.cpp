@@ -1,5 +1,6 @@
 #include "PracticeWindow.h"
 
+#include "Readings.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
 
@@ -24,6 +25,68 @@ namespace {
 
 // Typed text beyond this is compared as it stands, not converted first.
 constexpr qsizetype MaxConverted = 1024;
+// Longer lines (of an edited text) are shown without readings: no verse is
+// this long, and a table of a cell per character would take long to lay out.
+constexpr qsizetype MaxWithReadings = 256;
+
+// One cell of a line shown with readings: its rich text and the place of its
+// character in the line, -1 for an extra character typed.
+struct Cell
+{
+    QString html;
+    int character;
+};
+
+// Each character of `text` as a cell, in `style` when one is given.
+QList<Cell> Cells(QStringView text, const QString &style = {})
+{
+    QList<Cell> cells;
+    int k = 0;
+    for (const char32_t c : text.toUcs4()) {
+        QString html = QString::fromUcs4(&c, 1).toHtmlEscaped();
+        if (!style.isEmpty())
+            html = QStringLiteral("<span style=\"%1\">%2</span>").arg(style, html);
+        cells.append({html, k++});
+    }
+    return cells;
+}
+
+// `line` as two rows of a table, each cell under the reading of its
+// character in the line: the readings of a hidden line are a hint above its
+// masks. Spaces and punctuation have a cell of their own with nothing above.
+// The halves of a verse line, either side of its ideographic space, are
+// tables of their own one above the other: a line of fifteen cells with
+// their readings is wider than the window.
+QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, const QString &after = {})
+{
+    const QList<Readings::Reading> readings = Readings::OfLine(line);
+    const QList<uint> characters = line.toUcs4();
+    const QString style = hint ? QStringLiteral("font-family:sans-serif; font-size:10pt; color:#9a9a9a;")
+                               : QStringLiteral("font-family:sans-serif; font-size:10pt; color:#4a4a4a;");
+    QString html, above, below;
+    const auto table = [&] {
+        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\"><tr>%1</tr><tr>%2</tr></table>")
+                    .arg(above, below);
+        above.clear();
+        below.clear();
+    };
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const Cell &cell = cells[i];
+        const bool known = cell.character >= 0 && cell.character < readings.size();
+        const QString syllable = known ? Readings::Syllable(readings[cell.character].syllable) : QString();
+        above += QStringLiteral("<td align=\"center\"><span style=\"%1\">%2</span></td>")
+                     .arg(style, syllable.isEmpty() ? QStringLiteral("&nbsp;") : syllable);
+        below += QStringLiteral("<td align=\"center\">%1</td>").arg(Recitation::Pre(cell.html));
+        if (known && characters.value(cell.character) == 0x3000 && i > 0 && i + 1 < cells.size())
+            table();
+    }
+    if (!after.isEmpty()) {
+        above += QStringLiteral("<td></td>");
+        below += QStringLiteral("<td>%1</td>").arg(after);
+    }
+    table();
+    return html;
+}
 
 QPushButton *Button(const QString &text, QWidget *parent)
 {
@@ -50,6 +113,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , reveal_(Button(QStringLiteral("下一句"), this))
     , showAll_(Button(QStringLiteral("全部显示"), this))
     , hideAll_(Button(QStringLiteral("全部隐藏"), this))
+    , pinyin_(Button(QStringLiteral("拼音(&P)"), this))
     , progress_(progress)
     , ratings_(new QWidget(this))
     , queueLeft_(new QLabel(this))
@@ -137,7 +201,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     counts->addWidget(sessionCount_);
     layout->addLayout(counts);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {previous_, reveal_, showAll_, hideAll_, next_})
+    for (QPushButton *button : {previous_, reveal_, showAll_, hideAll_, next_, pinyin_})
         buttons->addWidget(button);
     layout->addLayout(buttons);
     auto *recordRow = new QHBoxLayout;
@@ -152,6 +216,11 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     connect(showAll_, &QPushButton::clicked, this, [this] { RevealAll(true); });
     connect(hideAll_, &QPushButton::clicked, this, [this] { RevealAll(false); });
     connect(nearest_, &QPushButton::clicked, this, &PracticeWindow::GoToNearest);
+    // Each character's reading above it, and above the masks as a hint.
+    pinyin_->setObjectName(QStringLiteral("PracticePinyin"));
+    pinyin_->setAccessibleName(QStringLiteral("拼音"));
+    pinyin_->setCheckable(true);
+    connect(pinyin_, &QPushButton::toggled, this, [this] { Show(); });
     connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, [this] { Step(1); });
     connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this, [this] { Step(-1); });
     connect(record_, &QPushButton::clicked, this, [this] {
@@ -166,7 +235,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     });
     // Tab follows the window from top to bottom, left to right.
     QWidget *order[] = {nearest_, field_, rateButtons_[0], rateButtons_[1], rateButtons_[2], rateButtons_[3],
-                        previous_, reveal_, showAll_, hideAll_, next_, record_};
+                        previous_, reveal_, showAll_, hideAll_, next_, pinyin_, record_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     ShowProgress();
@@ -456,19 +525,33 @@ void PracticeWindow::Show()
         QLabel *label = lineLabels_[k];
         label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
         QString description;
+        const bool readings = pinyin_->isChecked() && line.text.size() <= MaxWithReadings;
+        const QString grey = QStringLiteral("color:#8a8a8a;");
         if (!line.shown) {
-            label->setText(Recitation::Pre(Recitation::Mask(line.text).toHtmlEscaped()));
-            description = QStringLiteral("已隐藏，%1字").arg(Recitation::Mask(line.text).count(QChar(Recitation::MaskSign)));
+            const QString mask = Recitation::Mask(line.text);
+            label->setText(readings ? WithReadings(line.text, Cells(mask), true)
+                                    : Recitation::Pre(mask.toHtmlEscaped()));
+            description = QStringLiteral("已隐藏，%1字").arg(mask.count(QChar(Recitation::MaskSign)));
         } else if (line.check) {
-            label->setText(Recitation::Html(*line.check));
+            if (readings) {
+                QList<Cell> cells;
+                int k = 0;
+                for (const Recitation::Cell &cell : line.check->cells)
+                    cells.append({Recitation::CellHtml(cell), cell.kind == Recitation::Cell::Extra ? -1 : k++});
+                label->setText(WithReadings(line.text, cells, false, Recitation::MoreExtraHtml(*line.check)));
+            } else {
+                label->setText(Recitation::Html(*line.check));
+            }
             description = Recitation::Describe(*line.check);
-        } else if (line.given) {
-            // Shown without being recalled: greyed, unlike a line typed right.
-            label->setText(Recitation::Pre(QStringLiteral("<span style=\"color:#8a8a8a;\">%1</span>")
-                                               .arg(line.text.toHtmlEscaped())));
-            description = QStringLiteral("未默写");
         } else {
-            label->setText(Recitation::Pre(line.text.toHtmlEscaped()));
+            // A line shown without being recalled is greyed, unlike one typed right.
+            const QString style = line.given ? grey : QString();
+            label->setText(readings ? WithReadings(line.text, Cells(line.text, style), false)
+                           : line.given ? Recitation::Pre(QStringLiteral("<span style=\"%1\">%2</span>")
+                                                              .arg(grey, line.text.toHtmlEscaped()))
+                                        : Recitation::Pre(line.text.toHtmlEscaped()));
+            if (line.given)
+                description = QStringLiteral("未默写");
         }
         label->setAccessibleName(line.shown ? QStringLiteral("第%1句：%2").arg(k + 1).arg(line.text)
                                             : QStringLiteral("第%1句").arg(k + 1));

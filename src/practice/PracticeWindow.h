@@ -117,6 +117,7 @@ private:
     QLabel *formulaCount_;
     QLabel *sessionCount_;
     QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
+    QPushButton *pinyin_; // readings above the characters, on or off
 
     Progress::Tracker *progress_;
     QElapsedTimer shownFor_; // since the formula was loaded

@@ -205,35 +205,39 @@ QString Pre(const QString &html)
     return QStringLiteral("<span style=\"white-space:pre;\">%1</span>").arg(html);
 }
 
+QString CellHtml(const Cell &cell)
+{
+    const QString character = QString::fromUcs4(&cell.character, 1).toHtmlEscaped();
+    switch (cell.kind) {
+    case Cell::Plain:
+    case Cell::Right:
+        break;
+    case Cell::Wrong:
+        // The character expected, and after it, smaller, the one typed.
+        return QStringLiteral("<span style=\"color:#c0181f; text-decoration:underline;\">%1</span>"
+                              "<sub style=\"color:#c0181f;\">%2</sub>")
+            .arg(character, QString::fromUcs4(&cell.typed, 1).toHtmlEscaped());
+    case Cell::Missing:
+        return QStringLiteral("<span style=\"color:#c05a00; background-color:#fde8cf; "
+                              "text-decoration:underline;\">%1</span>")
+            .arg(character);
+    case Cell::Extra:
+        return QStringLiteral("<span style=\"color:#8a8a8a; text-decoration:line-through;\">%1</span>").arg(character);
+    }
+    return character;
+}
+
+QString MoreExtraHtml(const Check &check)
+{
+    return check.extra > check.extraShown ? QStringLiteral("<span style=\"color:#8a8a8a;\">…</span>") : QString();
+}
+
 QString Html(const Check &check)
 {
     QString html;
-    for (const Cell &cell : check.cells) {
-        const QString character = QString::fromUcs4(&cell.character, 1).toHtmlEscaped();
-        switch (cell.kind) {
-        case Cell::Plain:
-        case Cell::Right:
-            html += character;
-            break;
-        case Cell::Wrong:
-            // The character expected, and after it, smaller, the one typed.
-            html += QStringLiteral("<span style=\"color:#c0181f; text-decoration:underline;\">%1</span>"
-                                   "<sub style=\"color:#c0181f;\">%2</sub>")
-                        .arg(character, QString::fromUcs4(&cell.typed, 1).toHtmlEscaped());
-            break;
-        case Cell::Missing:
-            html += QStringLiteral("<span style=\"color:#c05a00; background-color:#fde8cf; "
-                                   "text-decoration:underline;\">%1</span>")
-                        .arg(character);
-            break;
-        case Cell::Extra:
-            html += QStringLiteral("<span style=\"color:#8a8a8a; text-decoration:line-through;\">%1</span>").arg(character);
-            break;
-        }
-    }
-    if (check.extra > check.extraShown)
-        html += QStringLiteral("<span style=\"color:#8a8a8a;\">…</span>");
-    return Pre(html);
+    for (const Cell &cell : check.cells)
+        html += CellHtml(cell);
+    return Pre(html + MoreExtraHtml(check));
 }
 
 } // namespace Recitation

@@ -66,5 +66,9 @@ QString Pre(const QString &html);
 // The checked line as rich text: wrong and missing characters coloured and
 // underlined, extra ones struck out.
 QString Html(const Check &check);
+// The same a cell at a time, and the sign that more extra characters were
+// typed than are shown (empty when none were).
+QString CellHtml(const Cell &cell);
+QString MoreExtraHtml(const Check &check);
 
 } // namespace Recitation

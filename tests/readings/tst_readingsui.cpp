@@ -1,0 +1,255 @@
+// The readings where the user meets them: the tooltip in both text boxes,
+// the practice window's 拼音 toggle and the 注音版 export.
+#include "Harness.h"
+#include "ReaderTools.h"
+#include "ReadingTips.h"
+#include "Readings.h"
+#include "TextIndex.h"
+
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolTip>
+
+namespace {
+
+// Hovers over the character at `position` of `edit` (scrolled into view),
+// `dx` pixels right of its middle, and returns what the tooltip then says.
+QString HoverOver(QPlainTextEdit *edit, int position, int dx = 0)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    QTextCursor after = cursor;
+    after.movePosition(QTextCursor::NextCharacter);
+    const QRect left = edit->cursorRect(cursor), right = edit->cursorRect(after);
+    const QPoint at((left.x() + right.x()) / 2 + dx, left.center().y());
+    // A tip that is hidden fades out for a while, so what is to be shown is
+    // asked of the box's tips, then checked to be what the tooltip shows.
+    const QString tip = edit->findChild<ReadingTips *>()->TipAt(at);
+    QHelpEvent event(QEvent::ToolTip, at, edit->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(edit->viewport(), &event);
+    if (!tip.isEmpty() && (!QToolTip::isVisible() || QToolTip::text() != tip))
+        return QStringLiteral("(not shown)");
+    return tip;
+}
+
+// The cells of each row of the tables in a line label's rich text.
+QList<QStringList> Rows(const QString &html)
+{
+    QList<QStringList> rows;
+    static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"));
+    static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"));
+    for (const auto &r : row.globalMatch(html)) {
+        QStringList cells;
+        for (const auto &c : cell.globalMatch(r.captured(1))) {
+            QString text = c.captured(1);
+            text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            cells << text.replace(QStringLiteral("&nbsp;"), QString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestReadingsUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { reader_.reset(); }
+    void tooltipInBothBoxes();
+    void practiceShowsReadings();
+    void readingsStayAlignedPastTheBmp();
+    void exportReadsBack();
+    void exportWhereItCannotWrite();
+
+private:
+    PracticeWindow *OpenPinyinPractice();
+    std::unique_ptr<Reader> reader_;
+    QString text_; // the built-in text
+};
+
+void TestReadingsUi::init()
+{
+    reader_ = std::make_unique<Reader>();
+    text_ = Form1->Memo2->toPlainText();
+    Form1->PageControl1->setCurrentWidget(Form1->TabSheet2);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+void TestReadingsUi::tooltipInBothBoxes()
+{
+    // An abbreviation in a verse: the word, then the other readings.
+    const int at = int(text_.indexOf(QStringLiteral("升葛参芪黄柏并")));
+    QString tip = HoverOver(Form1->Memo2, at + 5);
+    QCOMPARE(tip.section(u'\n', 0, 0), QStringLiteral("黄柏 huáng bò"));
+    QVERIFY(tip.contains(QStringLiteral("柏 又读 bǎi、bó")));
+    QCOMPARE(HoverOver(Form1->Memo2, at + 2).section(u'\n', 0, 0), QStringLiteral("参芪 shēn qí"));
+    // The ideographic space and the space past a line's end have none.
+    const int space = int(text_.indexOf(u'　'));
+    QCOMPARE(HoverOver(Form1->Memo2, space), QString());
+    const int lineEnd = int(text_.indexOf(u'\n', space));
+    QCOMPARE(HoverOver(Form1->Memo2, lineEnd - 1, 200), QString());
+
+    // The introduction's box.
+    Form1->PageControl1->setCurrentWidget(Form1->TabSheet1);
+    QApplication::processEvents();
+    const QString intro = Form1->Memo1->toPlainText();
+    qsizetype han = 0;
+    while (han < intro.size() && intro[han].script() != QChar::Script_Han)
+        ++han;
+    QVERIFY(han < intro.size());
+    const QTextBlock block = Form1->Memo1->document()->findBlock(int(han));
+    tip = HoverOver(Form1->Memo1, int(han));
+    QCOMPARE(tip, Readings::Describe(block.text(), han - block.position()));
+    QVERIFY(tip.contains(intro[han]));
+}
+
+PracticeWindow *TestReadingsUi::OpenPinyinPractice()
+{
+    Form1->Memo2->setFocus();
+    QTextCursor cursor = Form1->Memo2->textCursor();
+    cursor.setPosition(0);
+    Form1->Memo2->setTextCursor(cursor);
+    PracticeWindow *practice = OpenPracticeAtCaret();
+    auto *toggle = practice->findChild<QPushButton *>(QStringLiteral("PracticePinyin"));
+    if (!toggle->isChecked())
+        QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier); // its mnemonic, which clicks it a moment later
+    return QTest::qWaitFor([toggle] { return toggle->isChecked(); }) ? practice : nullptr;
+}
+
+void TestReadingsUi::practiceShowsReadings()
+{
+    PracticeWindow *practice = OpenPinyinPractice();
+    QVERIFY(practice);
+    QCOMPARE(practice->Name(), QStringLiteral("四君子汤"));
+    const auto line = [practice](int k) { return practice->findChild<QLabel *>(QStringLiteral("PracticeLine%1").arg(k)); };
+    // Hidden: the readings above the masks, no character given away; the
+    // halves either side of the ideographic space, each cell in its column.
+    const QString first = QStringLiteral("四君子汤中和义　参术茯苓甘草比");
+    QList<QStringList> rows = Rows(line(1)->text());
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0].join(u' '), QStringLiteral("sì jūn zǐ tāng zhōng hé yì "));
+    QCOMPARE(rows[1].join(QString()), QStringLiteral("□□□□□□□　"));
+    QCOMPARE(rows[2].join(u' '), QStringLiteral("shēn zhú fú líng gān cǎo bǐ"));
+    for (const QChar c : first)
+        QVERIFY(c == u'　' || !line(1)->text().contains(c));
+    QCOMPARE(line(1)->accessibleName(), QStringLiteral("第1句")); // a screen reader hears no hint
+
+    // Revealed and typed with a mistake: the characters under their readings.
+    practice->RevealNext();
+    rows = Rows(line(1)->text());
+    QCOMPARE(rows[1].join(QString()), QStringLiteral("四君子汤中和义　"));
+    auto *field = practice->findChild<QLineEdit *>(QStringLiteral("PracticeField"));
+    field->setText(QStringLiteral("益以夏陈名六军　祛痰补气阳虚饵"));
+    practice->CheckTyped();
+    rows = Rows(line(2)->text());
+    QCOMPARE(rows[0].join(u' '), QStringLiteral("yì yǐ xià chén míng liù jūn "));
+    QCOMPARE(rows[1].value(6), QStringLiteral("君军")); // the expected character, the typed one after it
+
+    // Off again: the line as before.
+    QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(!line(1)->text().contains(QStringLiteral("<table")));
+    practice->close();
+}
+
+void TestReadingsUi::readingsStayAlignedPastTheBmp()
+{
+    // An edited text: punctuation, a character outside the BMP, one with no
+    // reading and Latin letters each keep a column of their own.
+    const QString verse = QStringLiteral("人参，") + QString::fromUcs4(U"\U00020000") + QStringLiteral("术a　") +
+                          QString::fromUcs4(U"\U0002A6D6") + QStringLiteral("甘草。");
+    Form1->Memo2->setPlainText(QStringLiteral(">>>>>>一、补益之剂\n1．试方\n") + verse + u'\n');
+    PracticeWindow *practice = OpenPinyinPractice();
+    QVERIFY(practice);
+    practice->RevealNext();
+    const QList<QStringList> rows = Rows(practice->findChild<QLabel *>(QStringLiteral("PracticeLine1"))->text());
+    QCOMPARE(rows.size(), 4);
+    const QString outside = Readings::Syllable(Readings::Of(U'\U00020000').value(0));
+    QVERIFY(!outside.isEmpty());
+    QCOMPARE(rows[0], (QStringList{"rén", "shēn", "", outside, "zhú", "", ""}));
+    QCOMPARE(rows[1], (QStringList{"人", "参", "，", QString::fromUcs4(U"\U00020000"), "术", "a", "　"}));
+    QCOMPARE(rows[2], (QStringList{"", "gān", "cǎo", ""}));
+    QCOMPARE(rows[3], (QStringList{QString::fromUcs4(U"\U0002A6D6"), "甘", "草", "。"}));
+    practice->close();
+}
+
+void TestReadingsUi::exportReadsBack()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("注音版.html"));
+    // Chosen from the full text's context menu, the file named in the dialog.
+    QTimer dialogs;
+    dialogs.setInterval(5);
+    connect(&dialogs, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    dialogs.start();
+    QVERIFY(ChooseFromContextMenu(Form1->Memo2->viewport(), QContextMenuEvent::Mouse, QStringLiteral("导出注音版…")));
+    dialogs.stop();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("注音版.html")});
+    QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    QVERIFY(html.contains(QStringLiteral("size: A4")));
+
+    // One ruby per character with a reading, in the text's order, each with
+    // the engine's reading and one character.
+    static const QRegularExpression ruby(QStringLiteral("<ruby>(.*?)<rt>(.*?)</rt></ruby>"));
+    QStringList exported, expected;
+    for (const auto &match : ruby.globalMatch(html))
+        exported << match.captured(1) + u' ' + match.captured(2);
+    for (const QString &line : text_.split(u'\n'))
+        for (const Readings::Reading &reading : Readings::OfLine(line))
+            if (reading.syllable >= 0)
+                expected << line.mid(reading.start, reading.length) + u' ' + Readings::Syllable(reading.syllable);
+    QCOMPARE(exported.size(), expected.size());
+    QCOMPARE(exported, expected);
+    QVERIFY(exported.size() > 10000);
+    // Without the rubies' readings, the text as it stands, a line a block.
+    QString plain = html.mid(html.indexOf(QStringLiteral("<body>")) + 6);
+    plain.remove(u'\n');
+    plain.remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>")));
+    plain.replace(QRegularExpression(QStringLiteral("</(p|h2|h3)>")), QStringLiteral("\n"));
+    plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    plain.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    plain.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    QCOMPARE(plain.trimmed(), text_.trimmed());
+    // Headings and titles as headings, a page for each category in print.
+    const TextIndex::Index index = TextIndex::Read(text_);
+    QCOMPARE(html.count(QStringLiteral("<h2")), index.categories.size());
+    QCOMPARE(html.count(QStringLiteral("<h3>")), index.formulas.size());
+    QVERIFY(html.contains(QStringLiteral("h2 { break-before: page; }")));
+}
+
+void TestReadingsUi::exportWhereItCannotWrite()
+{
+    // A folder that is a file: no one can write under it, root included.
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = folder.filePath(QStringLiteral("file/注音版.html"));
+    auto *tools = Form1->findChild<ReaderTools *>();
+    const SeenBox seen = WatchModal([&] { tools->ExportReadings(path); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY2(seen.text.startsWith(QStringLiteral("无法写入")) && seen.text.contains(QStringLiteral("注音版.html")),
+             qPrintable(seen.text));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+}
+
+QTEST_MAIN(TestReadingsUi)
+#include "tst_readingsui.moc"
