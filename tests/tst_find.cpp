@@ -4,6 +4,7 @@
 
 #include "FindWindow.h"
 #include "ReaderTools.h"
+#include "TextIndex.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ private slots:
     void nextAndPrevious();
     void highlights();
     void keysAndAccessibility();
+    void pinyinInContext();
 
 private:
     FindWindow *Open();
@@ -426,6 +428,74 @@ void TestFind::keysAndAccessibility()
                                       QPoint(20, 20)));
         QVERIFY(find->isVisible());
     }
+}
+
+void TestFind::pinyinInContext()
+{
+    FindWindow *find = Open();
+    const auto indexOf = [find](const QString &name) {
+        const QList<FindResult> &results = find->Results();
+        for (qsizetype i = 0; i < results.size(); ++i)
+            if (results[i].kind != FindResult::Line && results[i].name == name)
+                return int(i);
+        return -1;
+    };
+    // Names read the way they are read rank above a name matched only
+    // through another reading of a character (百 as mò); the characters the
+    // pinyin matched are marked.
+    Type(QStringLiteral("mh"));
+    QVERIFY(indexOf(QStringLiteral("麻黄汤")) >= 0);
+    QVERIFY(indexOf(QStringLiteral("麻黄汤")) < indexOf(QStringLiteral("百合固金汤")));
+    const FindResult &baihe = find->Results()[indexOf(QStringLiteral("百合固金汤"))];
+    QCOMPARE(baihe.name.mid(baihe.mark, baihe.markLength), QStringLiteral("百合"));
+    Type(QStringLiteral("chaihu"));
+    const FindResult &chaihu = find->Results()[indexOf(QStringLiteral("小柴胡汤"))];
+    QCOMPARE(chaihu.name.mid(chaihu.mark, chaihu.markLength), QStringLiteral("柴胡"));
+    auto *list = find->findChild<QListView *>();
+    QCOMPARE(list->model()->index(indexOf(QStringLiteral("小柴胡汤")), 0).data(Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("拼音对应：柴胡"));
+
+    // Full pinyin finds the lines whose words read that way, after the
+    // names, each with its word marked; every line of the text with 甘草.
+    Type(QStringLiteral("gancao"));
+    QStringList lines;
+    bool afterNames = true, sawLine = false;
+    for (const FindResult &result : find->Results()) {
+        if (result.kind == FindResult::Line) {
+            sawLine = true;
+            QCOMPARE(result.line.mid(result.mark, result.markLength), QStringLiteral("甘草"));
+            lines << result.line;
+        } else if (sawLine && result.kind != FindResult::More) {
+            afterNames = false;
+        }
+    }
+    QVERIFY(afterNames);
+    const TextIndex::Index index = TextIndex::Read(Form1->Memo2->toPlainText());
+    QStringList expected;
+    for (const TextIndex::Line &line : index.lines) {
+        const QString text = Form1->Memo2->toPlainText().mid(line.start, line.length);
+        if (text.contains(QStringLiteral("甘草")) && line.kind != TextIndex::LineKind::Title
+            && line.kind != TextIndex::LineKind::Heading)
+            expected << text;
+    }
+    QVERIFY(expected.size() > 20);
+    QCOMPARE(lines, expected);
+    // Highlighted in the text as the characters typed are.
+    QCOMPARE(Form1->Memo2->extraSelections().size(), find->Search().Occurrences(QStringLiteral("gancao")).size());
+
+    // 黄柏 reads huáng bò: found by that, not by bǎi.
+    const auto marked = [find] {
+        QStringList words;
+        for (const FindResult &result : find->Results())
+            if (result.kind == FindResult::Line)
+                words << result.line.mid(result.mark, result.markLength);
+        return words;
+    };
+    Type(QStringLiteral("huangbo"));
+    QVERIFY(marked().contains(QStringLiteral("黄柏")));
+    QVERIFY(marked().size() >= 5);
+    Type(QStringLiteral("huangbai"));
+    QVERIFY(!marked().contains(QStringLiteral("黄柏")));
 }
 
 QTEST_MAIN(TestFind)

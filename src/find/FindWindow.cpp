@@ -73,7 +73,12 @@ public:
         case Qt::AccessibleTextRole:
             return Summary(result);
         case Qt::AccessibleDescriptionRole:
-            return result.kind == FindResult::Line ? result.line : QString();
+            if (result.kind == FindResult::Line)
+                return result.line;
+            // What of a name its pinyin matched, when not all of it.
+            if (result.markLength > 0 && result.markLength < result.name.size())
+                return QStringLiteral("拼音对应：%1").arg(result.name.mid(result.mark, result.markLength));
+            return QString();
         default:
             return {};
         }
@@ -141,35 +146,50 @@ public:
             return;
         }
         const auto [name, detail] = Heading(result);
-        painter->setPen(text);
-        painter->drawText(row, Qt::AlignVCenter | Qt::AlignLeft, name);
+        const QColor markColour = selected ? palette.color(QPalette::Base) : QColor(0xff, 0xe0, 0x80);
+        const QColor markedText = selected ? palette.color(QPalette::Text) : text;
         painter->setPen(dim);
         painter->drawText(row, Qt::AlignVCenter | Qt::AlignRight, detail);
+        // A name matched in pinyin has the characters that matched marked.
+        const bool nameMarked = result.kind != FindResult::Line && result.markLength > 0;
+        DrawMarked(painter, row, option.fontMetrics, name, nameMarked ? result.mark : 0,
+                   nameMarked ? result.markLength : 0, text, markColour, markedText);
 
         if (result.kind == FindResult::Line) {
             QRect below = row.translated(12, height - 4);
             below.setRight(option.rect.right() - 6);
-            const QString before = result.line.left(result.mark);
-            const QString match = result.line.mid(result.mark, result.markLength);
-            const QString after = result.line.mid(result.mark + result.markLength);
-            const QFontMetrics &metrics = option.fontMetrics;
-            int x = below.left();
-            painter->setPen(dim);
-            painter->drawText(QRect(x, below.top(), below.right() - x, below.height()), Qt::AlignVCenter, before);
-            x += metrics.horizontalAdvance(before);
-            const QRect marked(x, below.top() + 3, metrics.horizontalAdvance(match), below.height() - 6);
-            painter->fillRect(marked, selected ? palette.color(QPalette::Base) : QColor(0xff, 0xe0, 0x80));
-            painter->setPen(selected ? palette.color(QPalette::Text) : text);
-            painter->drawText(QRect(x, below.top(), below.right() - x, below.height()), Qt::AlignVCenter, match);
-            x += marked.width();
-            painter->setPen(dim);
-            painter->drawText(QRect(x, below.top(), qMax(0, below.right() - x), below.height()), Qt::AlignVCenter,
-                              metrics.elidedText(after, Qt::ElideRight, qMax(0, below.right() - x)));
+            DrawMarked(painter, below, option.fontMetrics, result.line, result.mark, result.markLength, dim,
+                       markColour, markedText);
         }
         painter->restore();
     }
 
 private:
+    // `line` in `rect`, its part [mark, mark + length) on a marker, the rest
+    // in `colour` and elided at the right.
+    static void DrawMarked(QPainter *painter, const QRect &rect, const QFontMetrics &metrics, const QString &line,
+                           int mark, int length, const QColor &colour, const QColor &markColour,
+                           const QColor &markedText)
+    {
+        const QString before = line.left(mark);
+        const QString match = line.mid(mark, length);
+        const QString after = line.mid(mark + length);
+        int x = rect.left();
+        painter->setPen(colour);
+        painter->drawText(QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter, before);
+        x += metrics.horizontalAdvance(before);
+        if (!match.isEmpty()) {
+            const QRect marked(x, rect.top() + 3, metrics.horizontalAdvance(match), rect.height() - 6);
+            painter->fillRect(marked, markColour);
+            painter->setPen(markedText);
+            painter->drawText(QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter, match);
+            x += marked.width();
+            painter->setPen(colour);
+        }
+        painter->drawText(QRect(x, rect.top(), qMax(0, rect.right() - x), rect.height()), Qt::AlignVCenter,
+                          metrics.elidedText(after, Qt::ElideRight, qMax(0, rect.right() - x)));
+    }
+
     bool IsLine(const QModelIndex &index) const
     {
         return index.row() < model_->Results().size() && model_->Results()[index.row()].kind == FindResult::Line;

@@ -1,5 +1,7 @@
 #include "Finder.h"
 
+#include "Readings.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
@@ -36,11 +38,58 @@ void Finder::SetStale()
     scan_.reset();
 }
 
+QList<Span> Finder::PinyinPlaces(const std::u32string &query)
+{
+    QList<Span> places;
+    if (query.empty() || !std::all_of(query.cbegin(), query.cend(), [](char32_t c) { return c >= U'a' && c <= U'z'; }))
+        return places;
+    const QString text = document_->toPlainText();
+    const TextIndex::Index &index = IndexOf(text);
+    const QList<QList<int>> &readings = LineReadings();
+    // Whether the toneless `syllable` is the query's next part at `at`.
+    const auto spells = [&query](const QByteArray &syllable, std::size_t at) {
+        if (syllable.isEmpty() || at + syllable.size() > query.size())
+            return false;
+        for (qsizetype k = 0; k < syllable.size(); ++k)
+            if (char32_t(syllable[k]) != query[at + k])
+                return false;
+        return true;
+    };
+    for (qsizetype l = 0; l < index.lines.size(); ++l) {
+        const QList<int> &line = readings[l];
+        const QStringView content = QStringView(text).mid(index.lines[l].start, index.lines[l].length);
+        // The length of the character at `i`: a surrogate pair is one.
+        const auto width = [&content](qsizetype i) {
+            return content[i].isHighSurrogate() && i + 1 < content.size() && content[i + 1].isLowSurrogate() ? 2 : 1;
+        };
+        qsizetype unit = 0; // where character `s` begins in the line
+        for (qsizetype s = 0; s < line.size(); ++s) {
+            std::size_t at = 0;
+            qsizetype k = s, end = unit;
+            while (k < line.size() && at < query.size() && spells(Readings::Toneless(line[k]), at)) {
+                at += Readings::Toneless(line[k]).size();
+                end += width(end);
+                ++k;
+            }
+            // Two syllables at least: one is a single character's reading,
+            // which the names already answer.
+            if (at == query.size() && k - s >= 2) {
+                places.append({int(index.lines[l].start + unit), int(end - unit)});
+                for (; s + 1 < k; ++s)
+                    unit += width(unit);
+            }
+            unit += width(unit);
+        }
+    }
+    return places;
+}
+
 const TextIndex::Index &Finder::IndexOf(QStringView text)
 {
     if (stale_) {
         index_ = TextIndex::Read(text);
         names_.clear();
+        lineReadings_.clear();
         stale_ = false;
     }
     return index_;
@@ -71,9 +120,33 @@ QStringList Finder::Forms(const QString &query)
 const Pinyin::Name &Finder::PinyinName(const QString &name)
 {
     auto known = names_.constFind(name);
-    if (known == names_.cend())
-        known = names_.insert(name, Pinyin::Name(name));
+    if (known == names_.cend()) {
+        QList<QByteArray> context;
+        for (const Readings::Reading &reading : Readings::OfLine(name))
+            context.append(Readings::Toneless(reading.syllable));
+        known = names_.insert(name, Pinyin::Name(name, context));
+    }
     return *known;
+}
+
+QList<int> Finder::ContextReadings(QStringView line)
+{
+    QList<int> readings;
+    for (const Readings::Reading &reading : Readings::OfLine(line))
+        readings.append(reading.syllable);
+    return readings;
+}
+
+const QList<QList<int>> &Finder::LineReadings()
+{
+    if (lineReadings_.isEmpty()) {
+        const QString text = document_->toPlainText();
+        const TextIndex::Index &index = IndexOf(text);
+        lineReadings_.reserve(index.lines.size());
+        for (const TextIndex::Line &line : index.lines)
+            lineReadings_.append(ContextReadings(QStringView(text).mid(line.start, line.length)));
+    }
+    return lineReadings_;
 }
 
 QString Finder::CategoryOf(int line) const
@@ -105,7 +178,9 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     const TextIndex::Index &index = IndexOf(text);
 
     // Names: exact (0), beginning with the query (1), containing it (2),
-    // matching it in pinyin from their start (3) or inside (4).
+    // matching it in pinyin as they are read from their start (3) or inside
+    // (4), or only through another reading of a character, from their start
+    // (5) or inside (6).
     QStringList nameForms;
     for (const QString &form : forms) {
         const QString bare = WithoutSpaces(form);
@@ -113,20 +188,31 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
             nameForms.append(bare);
     }
     const std::u32string pinyin = Pinyin::Prepare(query);
-    QHash<QString, int> ranks;
+    struct Rank
+    {
+        int rank = -1;
+        Pinyin::Matched matched; // for a pinyin match
+    };
+    QHash<QString, Rank> ranks;
     const auto rankOf = [&](const QString &name) {
         const auto known = ranks.constFind(name);
         if (known != ranks.cend())
             return *known;
-        int rank = -1;
+        Rank rank;
         for (const QString &form : std::as_const(nameForms)) {
             const int r = name == form ? 0 : name.startsWith(form) ? 1 : name.contains(form) ? 2 : -1;
-            if (r >= 0 && (rank < 0 || r < rank))
-                rank = r;
+            if (r >= 0 && (rank.rank < 0 || r < rank.rank))
+                rank.rank = r;
         }
-        if (rank < 0 && !pinyin.empty()) {
-            const int start = PinyinName(name).Match(pinyin);
-            rank = start < 0 ? -1 : start == 0 ? 3 : 4;
+        if (rank.rank < 0 && !pinyin.empty()) {
+            const Pinyin::Name &reading = PinyinName(name);
+            for (const bool inContext : {true, false}) {
+                rank.matched = reading.Match(pinyin, inContext);
+                if (rank.matched.Found()) {
+                    rank.rank = (inContext ? 3 : 5) + (rank.matched.start > 0);
+                    break;
+                }
+            }
         }
         ranks.insert(name, rank);
         return rank;
@@ -139,10 +225,17 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     QList<Ranked> named;
     const auto addNamed = [&](FindResult::Kind kind, const QString &name, const QString &category, int line,
                               int nameStart) {
-        const int rank = rankOf(name);
-        if (rank >= 0)
-            named.append({rank, {kind, name, category, {}, 0, 0, index.LineStart(line), nameStart,
-                                 int(name.size()), 0}});
+        const Rank rank = rankOf(name);
+        if (rank.rank < 0)
+            return;
+        FindResult result{kind, name, category, {}, 0, 0, index.LineStart(line), nameStart, int(name.size()), 0};
+        if (rank.matched.Found()) {
+            // The characters that the pinyin matched, marked in the name.
+            const QList<uint> characters = name.toUcs4();
+            for (int k = 0; k < rank.matched.start + rank.matched.length; ++k)
+                (k < rank.matched.start ? result.mark : result.markLength) += QChar::requiresSurrogates(characters[k]) ? 2 : 1;
+        }
+        named.append({rank.rank, result});
     };
     for (const TextIndex::Category &category : index.categories)
         addNamed(FindResult::Category, category.name, category.name, category.line, category.nameStart);
@@ -171,26 +264,33 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     QList<FindResult> lines;
     qsizetype lineCount = 0;
     int lastLine = -1;
-    for (const Span &place : std::as_const(places)) {
-        const int line = index.LineAt(place.start);
-        const TextIndex::LineKind kind = index.lines[line].kind;
-        if (line == lastLine || kind == TextIndex::LineKind::Title || kind == TextIndex::LineKind::Heading)
-            continue;
-        lastLine = line;
-        if (named.size() + lineCount++ >= MaxResults)
-            continue;
-        const int formula = index.FormulaAt(line);
-        const int start = index.LineStart(line);
-        const int mark = place.start - start;
-        lines.append({FindResult::Line, formula >= 0 ? index.formulas[formula].name : QString(), CategoryOf(line),
-                      text.mid(start, index.lines[line].length), mark,
-                      qMin(place.length, index.lines[line].length - mark), index.LineStart(index.TopLineFor(line)),
-                      place.start, place.length, 0});
-    }
+    const auto addLines = [&](const QList<Span> &at) {
+        for (const Span &place : at) {
+            const int line = index.LineAt(place.start);
+            const TextIndex::LineKind kind = index.lines[line].kind;
+            if (line == lastLine || kind == TextIndex::LineKind::Title || kind == TextIndex::LineKind::Heading)
+                continue;
+            lastLine = line;
+            if (named.size() + lineCount++ >= MaxResults)
+                continue;
+            const int formula = index.FormulaAt(line);
+            const int start = index.LineStart(line);
+            const int mark = place.start - start;
+            lines.append({FindResult::Line, formula >= 0 ? index.formulas[formula].name : QString(),
+                          CategoryOf(line), text.mid(start, index.lines[line].length), mark,
+                          qMin(place.length, index.lines[line].length - mark),
+                          index.LineStart(index.TopLineFor(line)), place.start, place.length, 0});
+        }
+    };
+    addLines(places);
 
-    // Where the characters occur nowhere, the names matching in pinyin
-    // stand for the places.
+    // Where the characters occur nowhere, a query in full pinyin finds the
+    // lines whose words read that way, after the names; those places and
+    // the names matching in pinyin stand for the places.
     if (places.isEmpty()) {
+        const QList<Span> read = PinyinPlaces(pinyin);
+        addLines(read);
+        places = read;
         for (const Ranked &ranked : std::as_const(named))
             if (ranked.rank >= 3)
                 places.append({ranked.result.select, ranked.result.selectLength});

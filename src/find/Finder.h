@@ -85,12 +85,21 @@ private:
     QString CategoryOf(int line) const;
     // The name read for pinyin, kept while the text stays as it is.
     const Pinyin::Name &PinyinName(const QString &name);
+    // The places whose characters read as `query` (from Pinyin::Prepare)
+    // in full syllables, two or more, in text order.
+    QList<Span> PinyinPlaces(const std::u32string &query);
+    // Each character's reading in `line` (see Readings::Syllable), -1 for none.
+    static QList<int> ContextReadings(QStringView line);
+    // Those of every line of the text, read on the first pinyin query and
+    // kept while the text stays as it is.
+    const QList<QList<int>> &LineReadings();
 
     const QTextDocument *document_;
     QString config_;
     std::unique_ptr<Simplifier> simplifier_;
     TextIndex::Index index_;
     QHash<QString, Pinyin::Name> names_; // formula and category names, for pinyin
+    QList<QList<int>> lineReadings_;
     bool stale_ = true;
     std::optional<Scan> scan_;
 };

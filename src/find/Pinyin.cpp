@@ -58,10 +58,10 @@ std::u32string Prepare(const QString &query)
     return latin ? prepared : std::u32string();
 }
 
-Name::Name(const QString &name)
+Name::Name(const QString &name, const QList<QByteArray> &context)
 {
     for (const char32_t c : name.toUcs4()) {
-        Character character{c, Readings(c)};
+        Character character{c, Readings(c), context.value(characters_.size())};
         if (character.readings.isEmpty()) {
             // A letter or digit in a name reads as itself.
             const char32_t lower = QChar::toLower(c);
@@ -72,19 +72,19 @@ Name::Name(const QString &name)
     }
 }
 
-int Name::Match(const std::u32string &query) const
+Matched Name::Match(const std::u32string &query, bool inContext) const
 {
     const std::size_t length = query.size();
     if (length == 0 || length > MaxQuery)
-        return -1;
+        return {};
     // One pass over the name. from[j]: the earliest character of the name
     // from which the name's characters up to the current one spell out the
     // first j characters of the query; -1 for none. A spelling may begin at
     // any character, so from[0] is always the current one.
     std::array<int, MaxQuery + 1> from, next;
     from.fill(-1);
-    int earliest = -1;
-    for (qsizetype i = 0; i < characters_.size() && earliest != 0; ++i) {
+    Matched earliest;
+    for (qsizetype i = 0; i < characters_.size() && earliest.start != 0; ++i) {
         const Character &character = characters_[i];
         from[0] = int(i);
         next.fill(-1);
@@ -98,12 +98,18 @@ int Name::Match(const std::u32string &query) const
                 continue;
             if (query[j] == character.self)
                 reach(j + 1, start);
-            for (const char *syllable : character.readings)
+            const auto spell = [&](const char *syllable) {
                 for (std::size_t k = 0; syllable[k] && j + k < length && char32_t(syllable[k]) == query[j + k]; ++k)
                     reach(j + k + 1, start);
+            };
+            if (inContext && !character.context.isEmpty())
+                spell(character.context.constData());
+            else
+                for (const char *syllable : character.readings)
+                    spell(syllable);
         }
-        if (next[length] >= 0 && (earliest < 0 || next[length] < earliest))
-            earliest = next[length];
+        if (next[length] >= 0 && (!earliest.Found() || next[length] < earliest.start))
+            earliest = {next[length], int(i) - next[length] + 1};
         from = next;
     }
     return earliest;

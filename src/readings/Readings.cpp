@@ -132,13 +132,21 @@ QString Syllable(int syllable)
     return QString::fromUtf8(SyllableText + SyllableOffsets[syllable]);
 }
 
-QByteArray Toneless(int syllable)
+const QByteArray &Toneless(int syllable)
 {
-    QByteArray letters;
-    for (const QChar c : Syllable(syllable).normalized(QString::NormalizationForm_D))
-        if (c.unicode() < 0x80)
-            letters.append(char(c.unicode()));
-    return letters;
+    static const QList<QByteArray> toneless = [] {
+        QList<QByteArray> all;
+        for (int i = 0; i < SyllableCount; ++i) {
+            QByteArray letters;
+            for (const QChar c : Syllable(i).normalized(QString::NormalizationForm_D))
+                if (c.unicode() < 0x80)
+                    letters.append(char(c.unicode()));
+            all.append(letters);
+        }
+        return all;
+    }();
+    static const QByteArray none;
+    return syllable >= 0 && syllable < toneless.size() ? toneless[syllable] : none;
 }
 
 QList<int> Of(char32_t c)

@@ -39,8 +39,8 @@ Reading At(QStringView line, qsizetype at);
 // A syllable with its tone mark ("huáng").
 QString Syllable(int syllable);
 // The same without tone marks, ü written u ("huang"), as the find reads
-// pinyin.
-QByteArray Toneless(int syllable);
+// pinyin; empty for -1.
+const QByteArray &Toneless(int syllable);
 
 // Every reading of `c`, its usual one first; empty for none.
 QList<int> Of(char32_t c);
