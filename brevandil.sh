@@ -86,7 +86,7 @@ test)
     # run for about a minute. The last line is ctest's summary.
     build build all -DCMAKE_BUILD_TYPE=Release
     build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
-    build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore" -DCMAKE_CXX_COMPILER=clang++ \
+    build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings" -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_FUZZ=ON -DBUILD_TESTING=OFF
     status=0
     (cd build-fuzz && ctest --output-on-failure --parallel 2) || status=1

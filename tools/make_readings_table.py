@@ -18,6 +18,14 @@ import unicodedata
 # dictionary reading first, then the frequency-ordered and the dictionaries'.
 FIELDS = ["kMandarin", "kHanyuPinlu", "kTGHZ2013", "kXHC1983", "kHanyuPinyin"]
 MAX_WORD = 8  # UTF-16 units; longer entries of the word list are idioms and phrases
+
+
+def han(char):
+    """Whether a word may hold `char`: Han characters of the BMP only, so
+    that a word never reaches across a character of another script (the
+    reader starts reading a place after the last such character)."""
+    code = ord(char)
+    return 0x3400 <= code <= 0x4DBF or 0x4E00 <= code <= 0x9FFF or 0xF900 <= code <= 0xFAFF or code == 0x3007
 TONE_MARKS = "\u0304\u0301\u030c\u0300"
 
 
@@ -69,8 +77,8 @@ def read_field(path):
                 continue
             word, reading = line.split("\t")
             syllables = reading.split()
-            if len(syllables) != len(word) or any(ord(c) > 0xFFFF for c in word):
-                raise ValueError("%s:%d: one syllable per character of the BMP: %r" % (path, number, line))
+            if len(syllables) != len(word) or not all(han(c) for c in word):
+                raise ValueError("%s:%d: one syllable per Han character of the BMP: %r" % (path, number, line))
             if word in words:
                 raise ValueError("%s:%d: %s twice" % (path, number, word))
             words[word] = [unicodedata.normalize("NFC", s) for s in syllables]
@@ -107,7 +115,7 @@ def main(unihan, general, field, target):
     words = {}
     with open(general, encoding="utf-8") as source:
         for word, (reading, _frequency) in json.load(source).items():
-            if 2 <= len(word) <= MAX_WORD and all(0x3400 <= ord(c) <= 0xFFFF for c in word):
+            if 2 <= len(word) <= MAX_WORD and all(han(c) for c in word):
                 syllables = general_reading(word, reading, chars)
                 if syllables:
                     words[word] = (syllables, 0)

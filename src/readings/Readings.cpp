@@ -97,6 +97,8 @@ QList<Reading> Around(QStringView line, qsizetype at)
     if (at < 0 || at >= line.size())
         return out;
     qsizetype from = at;
+    if (line[at].isLowSurrogate() && at > 0 && line[at - 1].isHighSurrogate())
+        --from; // the character begins at the pair's first half
     while (from > 0 && at - from < Context) {
         const QChar before = line[from - 1];
         if (before.isSurrogate() || before.script() != QChar::Script_Han)

@@ -173,6 +173,10 @@ void TestReadings::linesThatAreNotTheText()
     for (const Readings::Reading &reading : Readings::OfLine(line)) {
         QCOMPARE(reading.start, next); // every character, in order, once
         next += reading.length;
+        // A place read alone, from either half of a pair, reads the same.
+        const Readings::Reading alone = Readings::At(line, next - 1);
+        QCOMPARE(alone.start, reading.start);
+        QCOMPARE(alone.syllable, reading.syllable);
         spoken.append(Readings::Syllable(reading.syllable));
     }
     QCOMPARE(next, line.size());
