@@ -11,7 +11,9 @@ Under its own Xvfb and openbox, it starts each program in turn, interleaved
 (A B A B ...; one warm-up round, then N counted rounds), and measures the
 time from exec until the program's top-level window is mapped (polled every
 half millisecond) and its resident memory (VmRSS, VmHWM) when mapped and one
-second later. It prints the medians and the ratios against the floor.
+second later, and then, from /proc/PID/smaps, how much of the program file's
+own mappings is resident and how much of it was written (relocated) in
+memory. It prints the medians and the ratios against the floor.
 """
 import argparse
 import os
@@ -36,6 +38,23 @@ def memory(pid):
             if key in ("VmRSS", "VmHWM"):
                 values[key] = int(rest.split()[0]) / 1024.0  # MiB
     return values
+
+
+def own_mapping(pid):
+    """Resident and private dirty KiB of the mappings of the program file."""
+    exe = os.path.realpath("/proc/%d/exe" % pid)
+    rss = dirty = 0
+    current = None
+    with open("/proc/%d/smaps" % pid) as smaps:
+        for line in smaps:
+            fields = line.split()
+            if not line[0].isupper() or not fields[0].endswith(":"):  # a mapping's header
+                current = fields[5] if len(fields) > 5 else None
+            elif current == exe and fields[0] == "Rss:":
+                rss += int(fields[1])
+            elif current == exe and fields[0] == "Private_Dirty:":
+                dirty += int(fields[1])
+    return rss, dirty
 
 
 class Bench(Session):
@@ -78,10 +97,12 @@ class Bench(Session):
         at_map = memory(proc.pid)
         time.sleep(1.0)
         later = memory(proc.pid)
+        own, dirty = own_mapping(proc.pid)
         self.end(proc)
         if window is None:
             raise RuntimeError("no window from %s" % command)
-        return {"ms": mapped * 1000, "rss": at_map["VmRSS"], "rss1s": later["VmRSS"], "hwm1s": later["VmHWM"]}
+        return {"ms": mapped * 1000, "rss": at_map["VmRSS"], "rss1s": later["VmRSS"], "hwm1s": later["VmHWM"],
+                "own": own, "dirty": dirty}
 
 
 def main():
@@ -111,10 +132,13 @@ def main():
         return statistics.median(s[key] for s in results[name])
 
     print("%d counted runs each, interleaved, after a warm-up round" % args.runs)
-    print("%-10s %14s %14s %16s %14s" % ("program", "start-to-map", "RSS at map", "RSS after 1 s", "peak (HWM)"))
-    for name, _ in programs:
-        print("%-10s %11.1f ms %11.1f MB %13.1f MB %11.1f MB" % (
-            name, median(name, "ms"), median(name, "rss"), median(name, "rss1s"), median(name, "hwm1s")))
+    print("%-10s %14s %14s %16s %14s %18s %16s" % ("program", "start-to-map", "RSS at map", "RSS after 1 s",
+                                                   "peak (HWM)", "own file resident", "own file dirty"))
+    for name, command in programs:
+        size = os.path.getsize(command[0]) / 1024 if os.path.isfile(command[0]) else 0
+        print("%-10s %11.1f ms %11.1f MB %13.1f MB %11.1f MB %9d of %5d KB %13d KB" % (
+            name, median(name, "ms"), median(name, "rss"), median(name, "rss1s"), median(name, "hwm1s"),
+            median(name, "own"), size, median(name, "dirty")))
     for floor in ("floor", "textfloor"):
         floor_ms, floor_rss = median(floor, "ms"), median(floor, "rss1s")
         for name, _ in programs[2:]:
