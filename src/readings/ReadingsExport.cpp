@@ -26,6 +26,7 @@ h2 { font-size: 1.5em; font-weight: normal; margin: 1.5em 0 0.5em; }
 h3 { font-size: 1.15em; margin: 1.2em 0 0.2em; }
 p { margin: 0; white-space: pre-wrap; }
 p:empty { height: 1em; }
+.marker { display: none; }
 @page { size: A4; margin: 20mm 18mm; }
 @media print {
   body { margin: 0; max-width: none; font-size: 14pt; }
@@ -78,8 +79,15 @@ QByteArray ExportHtml(const QString &text)
             close = QStringLiteral("</h3>\n");
         }
         html += open;
-        for (const Reading &reading : OfLine(content)) {
-            const QStringView character = content.mid(reading.start, reading.length);
+        // A heading's marker stays in the file, as the text has it, but is
+        // not shown.
+        qsizetype marker = 0;
+        while (line.kind == TextIndex::LineKind::Heading && marker < content.size() && content[marker] == u'>')
+            ++marker;
+        if (marker > 0)
+            html += QStringLiteral("<span class=\"marker\">%1</span>").arg(QString(marker, u'>').toHtmlEscaped());
+        for (const Reading &reading : OfLine(content.mid(marker))) {
+            const QStringView character = content.mid(marker + reading.start, reading.length);
             if (reading.syllable < 0) {
                 AppendEscaped(html, character);
                 continue;
