@@ -6,12 +6,11 @@ and ü written u.
 
 Usage: make_pinyin_table.py Unihan_Readings.txt.bz2 OUTPUT.cpp
 """
-import bz2
 import re
 import sys
 import unicodedata
 
-FIELDS = {"kMandarin", "kHanyuPinyin", "kHanyuPinlu", "kXHC1983", "kTGHZ2013"}
+import unihan
 
 
 def toneless(reading):
@@ -21,33 +20,16 @@ def toneless(reading):
     return letters.replace("ü", "u")
 
 
-def readings(field, value):
-    if field == "kHanyuPinlu":  # cān(525) shēn(25)
-        words = [w.split("(")[0] for w in value.split()]
-    elif field in ("kHanyuPinyin", "kXHC1983", "kTGHZ2013"):  # 10387.230:shēn,sān,cān 0102.040:cān
-        words = [r for entry in value.split() for r in entry.split(":", 1)[1].split(",")]
-    else:  # kMandarin: cān, or several separated by spaces
-        words = value.split()
-    for word in words:
-        syllable = toneless(word)
-        if not re.fullmatch(r"[a-z]+", syllable):
-            raise ValueError("unexpected reading %r" % word)
-        yield syllable
-
-
 def main(source, target):
     table = {}
-    with bz2.open(source, "rt", encoding="utf-8") as lines:
-        for line in lines:
-            if line.startswith("#") or not line.strip():
-                continue
-            code, field, value = line.rstrip("\n").split("\t", 2)
-            if field not in FIELDS:
-                continue
-            found = table.setdefault(int(code[2:], 16), [])
-            for syllable in readings(field, value):
-                if syllable not in found:
-                    found.append(syllable)
+    for char, _field, words in unihan.readings(source):
+        found = table.setdefault(ord(char), [])
+        for word in words:
+            syllable = toneless(word)
+            if not re.fullmatch(r"[a-z]+", syllable):
+                raise ValueError("unexpected reading %r" % word)
+            if syllable not in found:
+                found.append(syllable)
     syllables = sorted({s for found in table.values() for s in found})
     number = {s: i for i, s in enumerate(syllables)}
     # Characters share their set of readings: most sets recur many times.

@@ -9,14 +9,15 @@ Usage: make_readings_table.py Unihan_Readings.txt.bz2 WORDS.json FIELD.txt OUTPU
 
 WORDS.json maps a word to [readings separated by spaces, frequency].
 """
-import bz2
 import json
 import sys
 import unicodedata
 
+import unihan
+
 # The usual reading is the first toned one in this order of the fields: the
 # dictionary reading first, then the frequency-ordered and the dictionaries'.
-FIELDS = ["kMandarin", "kHanyuPinlu", "kTGHZ2013", "kXHC1983", "kHanyuPinyin"]
+FIELDS = unihan.FIELDS
 MAX_WORD = 8  # UTF-16 units; longer entries of the word list are idioms and phrases
 
 
@@ -40,20 +41,8 @@ def letters(syllable):
 
 def read_unihan(path):
     fields = {}
-    with bz2.open(path, "rt", encoding="utf-8") as lines:
-        for line in lines:
-            if line.startswith("#") or not line.strip():
-                continue
-            code, field, value = line.rstrip("\n").split("\t", 2)
-            if field not in FIELDS:
-                continue
-            if field == "kHanyuPinlu":  # cān(525) shēn(25)
-                words = [w.split("(")[0] for w in value.split()]
-            elif field == "kMandarin":
-                words = value.split()
-            else:  # 10387.230:shēn,sān,cān 0102.040:cān
-                words = [r for entry in value.split() for r in entry.split(":", 1)[1].split(",")]
-            fields.setdefault(chr(int(code[2:], 16)), {})[field] = words
+    for char, field, words in unihan.readings(path):
+        fields.setdefault(char, {})[field] = words
     table = {}
     for char, found in fields.items():
         readings = []
@@ -110,8 +99,8 @@ def general_reading(word, reading, chars):
     return result
 
 
-def main(unihan, general, field, target):
-    chars = read_unihan(unihan)
+def main(han_database, general, field, target):
+    chars = read_unihan(han_database)
     words = {}
     with open(general, encoding="utf-8") as source:
         for word, (reading, _frequency) in json.load(source).items():
