@@ -109,6 +109,13 @@ QList<Reading> Around(QStringView line, qsizetype at)
     return out;
 }
 
+// The reading among `readings` of the character holding offset `at`.
+QList<Reading>::const_iterator Holding(const QList<Reading> &readings, qsizetype at)
+{
+    return std::find_if(readings.cbegin(), readings.cend(),
+                        [at](const Reading &r) { return r.start <= at && at < r.start + r.length; });
+}
+
 } // namespace
 
 QList<Reading> OfLine(QStringView line)
@@ -121,10 +128,9 @@ QList<Reading> OfLine(QStringView line)
 
 Reading At(QStringView line, qsizetype at)
 {
-    for (const Reading &reading : Around(line, at))
-        if (reading.start <= at && at < reading.start + reading.length)
-            return reading;
-    return {};
+    const QList<Reading> around = Around(line, at);
+    const auto here = Holding(around, at);
+    return here != around.cend() ? *here : Reading{};
 }
 
 QString Syllable(int syllable)
@@ -170,9 +176,7 @@ bool HasOthers(char32_t c)
 QString Describe(QStringView line, qsizetype at)
 {
     const QList<Reading> around = Around(line, at);
-    const auto here = std::find_if(around.cbegin(), around.cend(), [at](const Reading &r) {
-        return r.start <= at && at < r.start + r.length;
-    });
+    const auto here = Holding(around, at);
     if (here == around.cend() || here->syllable < 0)
         return {};
     QStringList syllables, others;
