@@ -204,6 +204,7 @@ void TestReadingsUi::exportReadsBack()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("注音版.html")});
     QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(html.contains(QStringLiteral("size: A4")));
+    QVERIFY(html.contains(QStringLiteral("<ruby>疟<rt>nüè</rt></ruby>"))); // ü written ü
 
     // One ruby per character with a reading, in the text's order, each with
     // the engine's reading and one character.
