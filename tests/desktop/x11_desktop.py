@@ -43,6 +43,8 @@ class Desktop(Session):
         if not number:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
+        if not wait_for(lambda: self.run(["xprop", "-root"], check=False)):
+            raise Failure("Xvfb does not answer")
 
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -54,8 +56,14 @@ class Desktop(Session):
         if not wait_for(lambda: "boolean true" in self.run(has_owner, check=False)):
             raise Failure("the accessibility bus did not start")
 
-        self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"], check=False)):
+        # The window manager, started again if it gave up at once (it did
+        # once on a busy machine, not finding the display it was given).
+        managed = lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"], check=False)
+        for _attempt in range(3):
+            wm = self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
+            if wait_for(lambda: wm.poll() is not None or managed()) and wm.poll() is None:
+                break
+        else:
             raise Failure("openbox did not start")
 
     def launch(self, **extra):
