@@ -38,14 +38,14 @@ void Finder::SetStale()
     scan_.reset();
 }
 
-QList<Span> Finder::PinyinPlaces(const std::u32string &query)
+QList<Span> Finder::PinyinPlaces(const QString &text, const std::u32string &query)
 {
     QList<Span> places;
-    if (query.empty() || !std::all_of(query.cbegin(), query.cend(), [](char32_t c) { return c >= U'a' && c <= U'z'; }))
+    // Two syllables are two letters at least.
+    if (query.size() < 2 || !std::all_of(query.cbegin(), query.cend(), [](char32_t c) { return c >= U'a' && c <= U'z'; }))
         return places;
-    const QString text = document_->toPlainText();
     const TextIndex::Index &index = IndexOf(text);
-    const QList<QList<int>> &readings = LineReadings();
+    const QList<QList<int>> &readings = LineReadings(text);
     // Whether the toneless `syllable` is the query's next part at `at`.
     const auto spells = [&query](const QByteArray &syllable, std::size_t at) {
         if (syllable.isEmpty() || at + syllable.size() > query.size())
@@ -137,11 +137,10 @@ QList<int> Finder::ContextReadings(QStringView line)
     return readings;
 }
 
-const QList<QList<int>> &Finder::LineReadings()
+const QList<QList<int>> &Finder::LineReadings(const QString &text)
 {
+    const TextIndex::Index &index = IndexOf(text); // forgets them if the text changed
     if (lineReadings_.isEmpty()) {
-        const QString text = document_->toPlainText();
-        const TextIndex::Index &index = IndexOf(text);
         lineReadings_.reserve(index.lines.size());
         for (const TextIndex::Line &line : index.lines)
             lineReadings_.append(ContextReadings(QStringView(text).mid(line.start, line.length)));
@@ -288,7 +287,7 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     // lines whose words read that way, after the names; those places and
     // the names matching in pinyin stand for the places.
     if (places.isEmpty()) {
-        const QList<Span> read = PinyinPlaces(pinyin);
+        const QList<Span> read = PinyinPlaces(text, pinyin);
         addLines(read);
         places = read;
         for (const Ranked &ranked : std::as_const(named))

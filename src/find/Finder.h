@@ -85,14 +85,15 @@ private:
     QString CategoryOf(int line) const;
     // The name read for pinyin, kept while the text stays as it is.
     const Pinyin::Name &PinyinName(const QString &name);
-    // The places whose characters read as `query` (from Pinyin::Prepare)
-    // in full syllables, two or more, in text order.
-    QList<Span> PinyinPlaces(const std::u32string &query);
+    // The places of `text` (the document's) whose characters read as
+    // `query` (from Pinyin::Prepare) in full syllables, two or more, in
+    // text order.
+    QList<Span> PinyinPlaces(const QString &text, const std::u32string &query);
     // Each character's reading in `line` (see Readings::Syllable), -1 for none.
     static QList<int> ContextReadings(QStringView line);
-    // Those of every line of the text, read on the first pinyin query and
-    // kept while the text stays as it is.
-    const QList<QList<int>> &LineReadings();
+    // Those of every line of `text` (the document's), read on the first
+    // pinyin query and kept while the text stays as it is.
+    const QList<QList<int>> &LineReadings(const QString &text);
 
     const QTextDocument *document_;
     QString config_;
