@@ -6,19 +6,17 @@
 #include "ReadingTips.h"
 #include "ReadingsExport.h"
 #include "TextZoom.h"
+#include "ToolWindow.h"
 #include "Tracker.h"
 #include "Unit1.h"
 #include "WinApi.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTabWidget>
 
 namespace {
@@ -90,9 +88,7 @@ void ReaderTools::ExportReadings(QString path)
 {
     const QString title = QStringLiteral("导出注音版");
     if (path.isEmpty()) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        path = QFileDialog::getSaveFileName(form_, title, QDir(folder).filePath(QStringLiteral("注音版.html")),
-                                            QStringLiteral("网页 (*.html *.htm)"));
+        path = AskSavePath(form_, title, QStringLiteral("注音版.html"), QStringLiteral("网页 (*.html *.htm)"));
         if (path.isEmpty())
             return;
     }

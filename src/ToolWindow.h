@@ -3,8 +3,11 @@
 
 #include <QAccessible>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFont>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -65,8 +68,8 @@ inline void PlaceBeside(QWidget *window, const QWidget *owner, QPoint otherwise)
     window->move(at);
 }
 
-// Shows `window` (again) in front: the first time beside its owner, else
-// centred over it.
+// Shows `window` (again) in front: when it was hidden, beside its owner where
+// the screen has room, else centred over it.
 inline void ShowBesideOwner(QWidget *window)
 {
     if (!window->isVisible())
@@ -88,4 +91,12 @@ inline void SayAsDescription(QWidget *widget, const QString &message)
         QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+// Asks where to save a file, suggesting `name` in the user's documents
+// folder; empty when the user cancels.
+inline QString AskSavePath(QWidget *parent, const QString &title, const QString &name, const QString &filter)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileDialog::getSaveFileName(parent, title, QDir(folder).filePath(name), filter);
 }

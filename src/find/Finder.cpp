@@ -122,8 +122,8 @@ const Pinyin::Name &Finder::PinyinName(const QString &name)
     auto known = names_.constFind(name);
     if (known == names_.cend()) {
         QList<QByteArray> context;
-        for (const Readings::Reading &reading : Readings::OfLine(name))
-            context.append(Readings::Toneless(reading.syllable));
+        for (const int syllable : ContextReadings(name))
+            context.append(Readings::Toneless(syllable));
         known = names_.insert(name, Pinyin::Name(name, context));
     }
     return *known;

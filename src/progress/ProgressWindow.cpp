@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -359,10 +358,10 @@ void ProgressWindow::TurnOff()
 
 void ProgressWindow::Backup()
 {
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                              + QStringLiteral("/progress-%1.sqlite").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("备份进度"), suggested,
-                                                      QStringLiteral("进度文件 (*.sqlite)"));
+    const QString path = AskSavePath(
+        this, QStringLiteral("备份进度"),
+        QStringLiteral("progress-%1.sqlite").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
+        QStringLiteral("进度文件 (*.sqlite)"));
     if (path.isEmpty())
         return;
     const QString error = progress_->Backup(path);
@@ -383,10 +382,8 @@ void ProgressWindow::Restore()
 
 void ProgressWindow::Export()
 {
-    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                              + QStringLiteral("/reviews.csv");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出复习记录"), suggested,
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        AskSavePath(this, QStringLiteral("导出复习记录"), QStringLiteral("reviews.csv"), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     const QString error = progress_->Export(path);

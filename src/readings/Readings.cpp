@@ -58,13 +58,13 @@ int LongestWord(QStringView line, qsizetype at, int *length)
     return -1;
 }
 
-// Reads [from, to) of `line` into `out`, calling `stop` after each word or
-// character: reading ends when it returns true.
+// Reads `line` from `from` into `out`, calling `stop` after each word or
+// character with where the next begins: reading ends when it returns true.
 template<typename Stop>
-void Read(QStringView line, qsizetype from, qsizetype to, QList<Reading> &out, Stop stop)
+void Read(QStringView line, qsizetype from, QList<Reading> &out, Stop stop)
 {
     qsizetype i = from;
-    while (i < to) {
+    while (i < line.size()) {
         int length = 0;
         const int word = LongestWord(line, i, &length);
         if (word >= 0) {
@@ -105,7 +105,7 @@ QList<Reading> Around(QStringView line, qsizetype at)
             break;
         --from;
     }
-    Read(line, from, line.size(), out, [at](qsizetype next) { return next > at; });
+    Read(line, from, out, [at](qsizetype next) { return next > at; });
     return out;
 }
 
@@ -122,7 +122,7 @@ QList<Reading> OfLine(QStringView line)
 {
     QList<Reading> out;
     out.reserve(line.size());
-    Read(line, 0, line.size(), out, [](qsizetype) { return false; });
+    Read(line, 0, out, [](qsizetype) { return false; });
     return out;
 }
 

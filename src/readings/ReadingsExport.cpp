@@ -40,25 +40,6 @@ p:empty { height: 1em; }
 <body>
 )";
 
-void AppendEscaped(QString &html, QStringView text)
-{
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            html += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            html += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            html += QStringLiteral("&gt;");
-            break;
-        default:
-            html += c;
-        }
-    }
-}
-
 } // namespace
 
 QByteArray ExportHtml(const QString &text)
@@ -89,7 +70,7 @@ QByteArray ExportHtml(const QString &text)
         for (const Reading &reading : OfLine(content.mid(marker))) {
             const QStringView character = content.mid(marker + reading.start, reading.length);
             if (reading.syllable < 0) {
-                AppendEscaped(html, character);
+                html += character.toString().toHtmlEscaped();
                 continue;
             }
             html += QStringLiteral("<ruby>");

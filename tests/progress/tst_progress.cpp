@@ -50,32 +50,33 @@ struct Fixture
     }
 };
 
-QString IntegrityOf(const QString &path)
+// The first column of each row that `sql` gives on the store at `path`,
+// read directly; SQLite's message in its place where the query fails.
+QStringList Rows(const QString &path, const char *sql)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *check = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-    QString result = sqlite3_step(check) == SQLITE_ROW
-                         ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)))
-                         : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(check);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    QStringList rows;
+    int step = SQLITE_ERROR;
+    while (statement && (step = sqlite3_step(statement)) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    if (step != SQLITE_DONE)
+        rows << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
     sqlite3_close(db);
-    return result;
+    return rows;
+}
+
+QString IntegrityOf(const QString &path)
+{
+    return Rows(path, "PRAGMA integrity_check").value(0);
 }
 
 QStringList ReviewedFormulas(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT formula FROM review ORDER BY id", -1, &select, nullptr);
-    QStringList formulas;
-    while (sqlite3_step(select) == SQLITE_ROW)
-        formulas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)));
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    return formulas;
+    return Rows(path, "SELECT formula FROM review ORDER BY id");
 }
 
 // The child process of the kill and two-reader tests: rates formulas in a
