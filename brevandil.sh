@@ -1,8 +1,9 @@
 #!/bin/sh
 # Sets up, builds and starts the reader, or runs every test, on Debian 12.
-#   ./brevandil.sh run    install what is missing, build, start the reader
-#   ./brevandil.sh test   install what is missing, build, run every test
-# Both can be run again at any time: they install and rebuild only what is needed.
+#   ./brevandil.sh run      install what is missing, build, start the reader
+#   ./brevandil.sh test     install what is missing, build, run every test (Linux, then Windows under Wine)
+#   ./brevandil.sh windows  install what is missing, build the Windows program, its installer and zip (dist/)
+# All can be run again at any time: they install and rebuild only what is needed.
 set -eu
 cd "$(dirname "$0")"
 
@@ -22,7 +23,14 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
 # its libFuzzer and sanitizer runtimes for the fuzz targets, and the Orca
 # screen reader.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
-    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca"
+    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca opencc"
+
+# What the Windows build needs besides: the mingw-w64 cross compilers, Wine
+# to run the tests, NSIS for the installer, Ninja, the tools that unpack and
+# check Debian's source packages, Tcl (SQLite's amalgamation is made by a Tcl
+# script) and OpenCC's tools (its dictionaries become a table).
+WINDOWS_PACKAGES="mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine nsis ninja-build dpkg-dev
+    tcl opencc debian-archive-keyring"
 
 install_missing() {
     missing=""
@@ -34,8 +42,25 @@ install_missing() {
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     echo "Installing:$missing"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+    $sudo apt-get update -qq || fail "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing \
+        || fail "apt-get install$missing failed"
+}
+
+fail() {
+    echo "brevandil.sh: $*" >&2
+    exit 1
+}
+
+# Runs a command, saying how long it took.
+timed() {
+    what=$1
+    shift
+    start=$(date +%s)
+    status=0
+    "$@" || status=$?
+    echo "== $what: $(( $(date +%s) - start )) s"
+    return $status
 }
 
 # The general word list the readings lexicon is built from: data only, the
@@ -48,10 +73,15 @@ fetch_words() {
     [ -f "$WORDS_DIR/modern.json" ] && return 0
     command -v npm >/dev/null 2>&1 || install_missing npm
     rm -rf .deps/download && mkdir -p .deps/download
-    (cd .deps/download && npm pack --silent --ignore-scripts "$WORDS_PACKAGE" >/dev/null)
-    echo "$WORDS_SHA256  .deps/download/pinyin-pro-data-1.3.1.tgz" | sha256sum -c --quiet
+    (cd .deps/download && npm pack --silent --ignore-scripts "$WORDS_PACKAGE" >../npm-pack.log 2>&1) || {
+        cat .deps/npm-pack.log >&2
+        fail "'npm pack --ignore-scripts $WORDS_PACKAGE' failed (above: what npm said)"
+    }
+    echo "$WORDS_SHA256  .deps/download/pinyin-pro-data-1.3.1.tgz" | sha256sum -c --quiet \
+        || fail "$WORDS_PACKAGE does not have the digest expected: not used"
     mkdir -p "$WORDS_DIR"
-    tar -xzf .deps/download/pinyin-pro-data-1.3.1.tgz -C .deps/download package/json/modern.json package/package.json
+    tar -xzf .deps/download/pinyin-pro-data-1.3.1.tgz -C .deps/download package/json/modern.json package/package.json \
+        || fail "$WORDS_PACKAGE could not be unpacked"
     mv .deps/download/package/package.json "$WORDS_DIR/package.json"
     mv .deps/download/package/json/modern.json "$WORDS_DIR/modern.json"
     rm -rf .deps/download
@@ -63,8 +93,17 @@ build() {
     targets=$2
     shift 2
     fetch_words
-    cmake -S . -B "$dir" -DREADINGS_WORDS="$(pwd)/$WORDS_DIR/modern.json" "$@" >/dev/null
+    cmake -S . -B "$dir" -DREADINGS_WORDS="$(pwd)/$WORDS_DIR/modern.json" "$@" >"$dir.configure.log" 2>&1 || {
+        cat "$dir.configure.log" >&2
+        fail "configuring $dir failed"
+    }
     cmake --build "$dir" --parallel 2 --target $targets
+}
+
+# The Windows program, installer and zip, built in build-windows.
+build_windows() {
+    fetch_words
+    sh windows/build.sh build-windows "$(pwd)/$WORDS_DIR/modern.json"
 }
 
 case "${1:-run}" in
@@ -80,22 +119,32 @@ run)
     echo "No display here: the window was rendered offscreen to $shot"
     ;;
 test)
-    install_missing $RUN_PACKAGES $TEST_PACKAGES
+    install_missing $RUN_PACKAGES $TEST_PACKAGES $WINDOWS_PACKAGES
     # The release build, then the same suite built with AddressSanitizer and
     # UndefinedBehaviorSanitizer, then the fuzz targets built by clang, each
-    # run for about a minute. The last line is ctest's summary.
-    build build all -DCMAKE_BUILD_TYPE=Release
-    build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
-    build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings" -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_FUZZ=ON -DBUILD_TESTING=OFF
+    # run for about a minute; then the Windows build, its suite run under Wine
+    # in a new Wine prefix, and its installed program on Wine's desktop. The
+    # last line is ctest's summary.
+    timed "Linux release build" build build all -DCMAKE_BUILD_TYPE=Release
+    timed "Linux sanitizer build" build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
+    timed "fuzz build" build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings" \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_FUZZ=ON -DBUILD_TESTING=OFF
+    timed "Windows build (Qt for Windows is built once per machine)" build_windows
     status=0
+    # Each suite ends with ctest's summary and its time.
     (cd build-fuzz && ctest --output-on-failure --parallel 2) || status=1
     (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
+    rm -rf build-windows/wine
+    (cd build-windows && ctest --output-on-failure --parallel 2) || status=1
     (cd build && ctest --output-on-failure --parallel 2) || status=1
     exit $status
     ;;
+windows)
+    install_missing $RUN_PACKAGES $WINDOWS_PACKAGES
+    build_windows
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|windows" >&2
     exit 2
     ;;
 esac

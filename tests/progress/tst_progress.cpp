@@ -16,9 +16,10 @@
 
 #include <sqlite3.h>
 
-#include <csignal>
 #include <cstdio>
+#ifdef Q_OS_LINUX
 #include <sys/mount.h>
+#endif
 
 using namespace Progress;
 
@@ -463,6 +464,9 @@ void TestProgress::fullDisk()
 {
     // A small tmpfs, filled up: ratings fail with a message and nothing else
     // goes wrong; once there is room again, the next rating is saved.
+#ifndef Q_OS_LINUX
+    QSKIP("a small file system to fill is a tmpfs, which Linux has");
+#else
     QTemporaryDir folder;
     if (::mount("tmpfs", QFile::encodeName(folder.path()).constData(), "tmpfs", 0, "size=256k") != 0)
         QSKIP("mounting a tmpfs needs root");
@@ -492,6 +496,7 @@ void TestProgress::fullDisk()
     }
     QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
     QVERIFY(::umount(QFile::encodeName(folder.path()).constData()) == 0);
+#endif
 }
 
 void TestProgress::killedWhileRating()
@@ -515,7 +520,7 @@ void TestProgress::killedWhileRating()
         // being written.
         QVERIFY(child.waitForReadyRead(20000));
         QTest::qWait(int(QRandomGenerator::global()->bounded(0, 200)));
-        ::kill(pid_t(child.processId()), SIGKILL);
+        child.kill(); // SIGKILL; on Windows, TerminateProcess
         child.waitForFinished();
         const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         reported += said;

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Runs a Windows program under Wine: the Windows tree's emulator for its tests.
+#   wine-run.sh --prefix DIR --dlls DIR[:DIR...] PROGRAM.exe [ARGS...]
+# - The Wine prefix DIR is made on first use.
+# - The DLL folders (Qt, SQLite, the compiler's run-time) are on the program's path.
+# - Wine passes no QT_* variable on to a Windows program: they are set inside
+#   Wine, in a .cmd file. The offscreen platform is given a folder of fonts.
+# - XDG_DATA_HOME, each test's data folder, becomes the user's application
+#   data folder (AppData), as it is on Linux.
+# - A Qt Test program writes nothing to standard output under Wine: its log
+#   goes to a file, shown here when it ends.
+set -eu
+prefix=""
+dlls=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --prefix) prefix=$2; shift 2 ;;
+    --dlls) dlls=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+[ -n "$prefix" ] && [ $# -gt 0 ] || { echo "usage: $0 --prefix DIR --dlls DIRS PROGRAM [ARGS...]" >&2; exit 2; }
+program=$1
+shift
+
+windows_path() { # the path as Wine's Z: drive shows it
+    printf 'Z:%s' "$(realpath -m "$1")" | tr / '\\'
+}
+
+export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    mkdir -p "$prefix/fonts"
+    for font in /usr/share/fonts/truetype/arphic/uming.ttc /usr/share/fonts/truetype/wqy/wqy-microhei.ttc \
+        /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf; do
+        [ -f "$font" ] && ln -sf "$font" "$prefix/fonts/"
+    done
+fi
+path=""
+old_ifs=$IFS
+IFS=:
+for dir in $dlls; do
+    path="$path$(windows_path "$dir");"
+done
+IFS=$old_ifs
+export WINEPATH="$path"
+
+run=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -rf "$run"' EXIT
+script="$run/run.cmd"
+{
+    echo "@echo off"
+    env | grep '^QT_' | sed 's/^/set /' || true
+    if [ "${QT_QPA_PLATFORM:-}" = offscreen ] && [ -z "${QT_QPA_FONTDIR:-}" ]; then
+        echo "set QT_QPA_FONTDIR=$(windows_path "$prefix/fonts")"
+    fi
+    if [ -n "${XDG_DATA_HOME:-}" ]; then
+        mkdir -p "$XDG_DATA_HOME"
+        echo "reg add \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders\" /v AppData /t REG_SZ /d \"$(windows_path "$XDG_DATA_HOME")\" /f >nul"
+    fi
+    line="\"$(windows_path "$program")\""
+    for arg in "$@"; do
+        line="$line \"$arg\""
+    done
+    case $(basename "$program") in
+    tst_*) line="$line -o \"$(windows_path "$run/log.txt")\",txt" ;;
+    esac
+    echo "$line"
+    echo "exit /b %errorlevel%"
+} | sed 's/$/\r/' >"$script"
+
+status=0
+wine cmd /c "$(windows_path "$script")" || status=$?
+[ -f "$run/log.txt" ] && cat "$run/log.txt"
+exit $status
