@@ -93,8 +93,9 @@ build() {
     targets=$2
     shift 2
     fetch_words
-    cmake -S . -B "$dir" -DREADINGS_WORDS="$(pwd)/$WORDS_DIR/modern.json" "$@" >"$dir.configure.log" 2>&1 || {
-        cat "$dir.configure.log" >&2
+    mkdir -p "$dir"
+    cmake -S . -B "$dir" -DREADINGS_WORDS="$(pwd)/$WORDS_DIR/modern.json" "$@" >"$dir/configure.log" 2>&1 || {
+        cat "$dir/configure.log" >&2
         fail "configuring $dir failed"
     }
     cmake --build "$dir" --parallel 2 --target $targets

@@ -143,12 +143,13 @@ if [ ! -f "$sqlite_prefix/.complete" ]; then
 fi
 
 step "The reader for Windows"
+mkdir -p "$build_dir"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DBREVANDIL_WINDOWS_PREFIXES="$qt_prefix;$sqlite_prefix" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows/wine-run.sh" \
-    -DREADINGS_WORDS="$words" >"$build_dir.configure.log" 2>&1 \
-    || { tail -40 "$build_dir.configure.log" >&2; fail "the Windows tree's configuration failed"; }
+    -DREADINGS_WORDS="$words" >"$build_dir/configure.log" 2>&1 \
+    || { tail -40 "$build_dir/configure.log" >&2; fail "the Windows tree's configuration failed"; }
 cmake --build "$build_dir" --parallel 2
 step_done
 
