@@ -23,7 +23,7 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
 # its libFuzzer and sanitizer runtimes for the fuzz targets, and the Orca
 # screen reader.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
-    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca opencc"
+    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca opencc xauth"
 
 # What the Windows build needs besides: the mingw-w64 cross compilers, Wine
 # to run the tests, NSIS for the installer, Ninja, the tools that unpack and
@@ -135,8 +135,10 @@ test)
     # Each suite ends with ctest's summary and its time.
     (cd build-fuzz && ctest --output-on-failure --parallel 2) || status=1
     (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
+    # Wine draws on an X server, even for programs on Qt's offscreen platform.
     rm -rf build-windows/wine
-    (cd build-windows && ctest --output-on-failure --parallel 2) || status=1
+    (cd build-windows && xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+        ctest --output-on-failure --parallel 2) || status=1
     (cd build && ctest --output-on-failure --parallel 2) || status=1
     exit $status
     ;;

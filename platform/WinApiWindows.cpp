@@ -40,9 +40,8 @@ class ScrollHandle : public QObject
 public:
     static HWND For(QAbstractScrollArea *area)
     {
-        auto *handle = area->findChild<ScrollHandle *>(QString(), Qt::FindDirectChildrenOnly);
-        if (!handle)
-            handle = new ScrollHandle(area);
+        QObject *found = area->findChild<QObject *>(Name(), Qt::FindDirectChildrenOnly);
+        auto *handle = found ? static_cast<ScrollHandle *>(found) : new ScrollHandle(area);
         return handle->window_;
     }
 
@@ -57,11 +56,15 @@ private:
         : QObject(area)
         , area_(area)
     {
+        setObjectName(Name());
         window_ = CreateWindowExW(0, ClassName(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
         if (window_)
             SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
+
+    // Found among the box's children by its name (the class has no meta-object of its own).
+    static QString Name() { return QStringLiteral("BrevandilScrollHandle"); }
 
     static LPCWSTR ClassName()
     {

@@ -1,25 +1,11 @@
 // The program identifier, the caption and the two web links.
 #include "Harness.h"
+#include "OpenedUrls.h"
 
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrlQuery>
 #include <QtTest>
-
-// Receives what the desktop would have opened in a browser.
-class OpenedUrls : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 namespace {
 
@@ -62,20 +48,23 @@ void TestIdentity::linksOpenTheirAddresses()
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     OpenedUrls opened;
 
-    ClickLabel();
-    ClickButton();
-    ClickLabel();
-    Form1->Button2->setFocus();
-    QTest::keyClick(Form1->Button2, Qt::Key_Space);
-
     const QString site = QStringLiteral("https://www.kestrova.example/?v=Brevandil1.01.20160123");
     const QString update = QStringLiteral("https://update.kestrova.example/?v=Brevandil1.01.20160123");
-    QCOMPARE(opened.urls.size(), 4); // one open per click, no guard
-    QCOMPARE(opened.urls.at(0).toString(QUrl::FullyEncoded), site);
-    QCOMPARE(opened.urls.at(1).toString(QUrl::FullyEncoded), update);
-    QCOMPARE(opened.urls.at(2).toString(QUrl::FullyEncoded), site);
-    QCOMPARE(opened.urls.at(3).toString(QUrl::FullyEncoded), update);
-    QCOMPARE(opened.urls.at(0).path(), QStringLiteral("/"));
+    // One open per click, no guard. (Each is awaited before the next click:
+    // on Windows each is opened by a process of its own.)
+    const auto pressSpace = [] {
+        Form1->Button2->setFocus();
+        QTest::keyClick(Form1->Button2, Qt::Key_Space);
+    };
+    const std::pair<std::function<void()>, QString> clicks[] = {
+        {ClickLabel, site}, {ClickButton, update}, {ClickLabel, site}, {pressSpace, update}};
+    for (int i = 0; i < 4; ++i) {
+        clicks[i].first();
+        const QList<QUrl> urls = opened.Urls(i + 1);
+        QCOMPARE(urls.size(), i + 1);
+        QCOMPARE(urls.at(i).toString(QUrl::FullyEncoded), clicks[i].second);
+        QCOMPARE(urls.at(i).path(), QStringLiteral("/"));
+    }
 }
 
 void TestIdentity::versionTextDrivesCaptionAndLinks_data()
@@ -105,8 +94,9 @@ void TestIdentity::versionTextDrivesCaptionAndLinks()
     OpenedUrls opened;
     ClickLabel();
     ClickButton();
-    QCOMPARE(opened.urls.size(), 2);
-    for (const QUrl &url : std::as_const(opened.urls)) {
+    const QList<QUrl> urls = opened.Urls(2);
+    QCOMPARE(urls.size(), 2);
+    for (const QUrl &url : urls) {
         QVERIFY(url.toString(QUrl::FullyEncoded).endsWith(QStringLiteral("?v=Brevandil") + encoded));
         QVERIFY(!url.hasFragment());
         const QUrlQuery query(url);
@@ -116,7 +106,7 @@ void TestIdentity::versionTextDrivesCaptionAndLinks()
     // the version is read at the time of the click
     Form1->Edit_SoftVer->setText(QStringLiteral("9.9"));
     ClickButton();
-    QVERIFY(opened.urls.last().toString().endsWith(QStringLiteral("?v=Brevandil9.9")));
+    QVERIFY(opened.Urls(3).last().toString().endsWith(QStringLiteral("?v=Brevandil9.9")));
     delete Form1;
     Form1 = nullptr;
 }

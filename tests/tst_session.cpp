@@ -2,8 +2,8 @@
 // then the window closes and the event loop ends. The same run serves the
 // memory checker (see CMakeLists.txt).
 #include "Harness.h"
+#include "OpenedUrls.h"
 
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
@@ -12,18 +12,12 @@ class TestSession : public QObject
 {
     Q_OBJECT
 
-public:
-    int opened = 0;
-
-public slots:
-    void open(const QUrl &) { ++opened; }
-
 private slots:
     void session()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        OpenedUrls opened;
         Reader reader(false);
-        QTimer::singleShot(0, Form1, [this] {
+        QTimer::singleShot(0, Form1, [] {
             QTabBar *tabs = Form1->PageControl1->findChild<QTabBar *>();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
             TListBox *list = Form1->ListBox1;
@@ -36,8 +30,7 @@ private slots:
         });
         QCOMPARE(Application->Run(), 0);
         QCOMPARE(Form1->ListBox1->currentRow(), 19);
-        QCOMPARE(opened, 2);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(opened.Urls(2).size(), 2);
     }
 };
 

@@ -30,14 +30,19 @@ install(FILES ${SQLITE3_DLL} DESTINATION .)
 # Qt's texts in Chinese are data, the same on every system: Debian's.
 set(QT_TRANSLATIONS /usr/share/qt6/translations CACHE PATH "Qt's translations (qt6-translations-l10n)")
 install(FILES ${QT_TRANSLATIONS}/qtbase_zh_CN.qm DESTINATION translations)
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/qt.conf "[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n")
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qt.conf DESTINATION .)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/deploy/qt.conf "[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/deploy/qt.conf DESTINATION .)
 
 # Where Wine finds the libraries when the tests run from the build tree.
 get_target_property(qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(qt_bin "${qt_core}" DIRECTORY)
 get_filename_component(sqlite_bin "${SQLITE3_DLL}" DIRECTORY)
 set(BREVANDIL_WINE_DLL_PATH ${qt_bin} ${sqlite_bin} ${BREVANDIL_RUNTIME_DIRS})
+# ...and the programs of the build tree find Qt's plugins and texts in its
+# prefix (Qt, loaded from beside them, would look for them beside itself).
+get_filename_component(qt_prefix "${qt_bin}" DIRECTORY)
+file(RELATIVE_PATH qt_prefix_from_here ${CMAKE_BINARY_DIR} ${qt_prefix})
+file(WRITE ${CMAKE_BINARY_DIR}/qt.conf "[Paths]\nPrefix = ${qt_prefix_from_here}\n")
 
 # The tests run under Wine, in a prefix of the build tree's own, made on first
 # use; brevandil.sh removes it before each run of the suite.

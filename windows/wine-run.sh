@@ -5,8 +5,7 @@
 # - The DLL folders (Qt, SQLite, the compiler's run-time) are on the program's path.
 # - Wine passes no QT_* variable on to a Windows program: they are set inside
 #   Wine, in a .cmd file. The offscreen platform is given a folder of fonts.
-# - XDG_DATA_HOME, each test's data folder, becomes the user's application
-#   data folder (AppData), as it is on Linux.
+# - The program's folder in the user's application data is removed first.
 # - A Qt Test program writes nothing to standard output under Wine: its log
 #   goes to a file, shown here when it ends.
 set -eu
@@ -46,6 +45,11 @@ done
 IFS=$old_ifs
 export WINEPATH="$path"
 
+# Each program starts with no data of its own in the user's application data
+# (%APPDATA%\Kestrova), as each test does in a data folder of its own on
+# Linux. (Tests take turns in the prefix.)
+rm -rf "$prefix"/drive_c/users/*/AppData/Roaming/Kestrova
+
 run=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 trap 'rm -rf "$run"' EXIT
 script="$run/run.cmd"
@@ -53,11 +57,7 @@ script="$run/run.cmd"
     echo "@echo off"
     env | grep '^QT_' | sed 's/^/set /' || true
     if [ "${QT_QPA_PLATFORM:-}" = offscreen ] && [ -z "${QT_QPA_FONTDIR:-}" ]; then
-        echo "set QT_QPA_FONTDIR=$(windows_path "$prefix/fonts")"
-    fi
-    if [ -n "${XDG_DATA_HOME:-}" ]; then
-        mkdir -p "$XDG_DATA_HOME"
-        echo "reg add \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders\" /v AppData /t REG_SZ /d \"$(windows_path "$XDG_DATA_HOME")\" /f >nul"
+        printf 'set QT_QPA_FONTDIR=%s\n' "$(windows_path "$prefix/fonts")"
     fi
     line="\"$(windows_path "$program")\""
     for arg in "$@"; do
@@ -66,8 +66,7 @@ script="$run/run.cmd"
     case $(basename "$program") in
     tst_*) line="$line -o \"$(windows_path "$run/log.txt")\",txt" ;;
     esac
-    echo "$line"
-    echo "exit /b %errorlevel%"
+    printf '%s\n' "$line" "exit /b %errorlevel%"
 } | sed 's/$/\r/' >"$script"
 
 status=0

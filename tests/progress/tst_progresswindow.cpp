@@ -8,6 +8,7 @@
 #include "Tracker.h"
 
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,9 +45,21 @@ class TestProgressWindow : public QObject
 private slots:
     void init()
     {
-        data_ = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data_->path()));
+        // Each test starts with no data of the program's: on Linux in a new
+        // data folder; on Windows, where the user's application data is the
+        // system's to say, with the program's folder in it removed.
+#ifdef Q_OS_WIN
         reader_ = std::make_unique<Reader>();
+        QDir root(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QVERIFY(root.cd(QStringLiteral("../..")));
+        root_ = root.absolutePath();
+        QVERIFY(QDir(root_ + QStringLiteral("/Kestrova")).removeRecursively());
+#else
+        data_ = std::make_unique<QTemporaryDir>();
+        root_ = data_->path();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_));
+        reader_ = std::make_unique<Reader>();
+#endif
         Form1->PageControl1->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowActive(Form1));
     }
@@ -72,17 +85,19 @@ private:
     }
     QLineEdit *Field() const { return practice_->findChild<QLineEdit *>(QStringLiteral("PracticeField")); }
     Progress::Tracker *Tracker() const { return Form1->findChild<Progress::Tracker *>(); }
-    // Files in the data folder, to show that nothing was written.
+    // Files in the program's data folder, to show that nothing was written.
     QStringList Written() const
     {
         QStringList files;
-        QDirIterator it(data_->path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(root_ + QStringLiteral("/Kestrova"), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
         return files;
     }
 
     std::unique_ptr<QTemporaryDir> data_;
+    QString root_; // where the program's data folder, Kestrova, is
     std::unique_ptr<Reader> reader_;
     PracticeWindow *practice_ = nullptr;
 };
@@ -255,11 +270,12 @@ void TestProgressWindow::turnOnAndOff()
 
     auto *record = window->findChild<QPushButton *>(QStringLiteral("ProgressRecord"));
     QTest::mouseClick(record, Qt::LeftButton);
-    const QString path = data_->path() + QStringLiteral("/Kestrova/brevandil/progress.sqlite");
+    const QString path = root_ + QStringLiteral("/Kestrova/brevandil/progress.sqlite");
     QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(status->text(), QStringLiteral("进度记录在 %1").arg(path));
+    const QString shown = QDir::toNativeSeparators(path); // as the system writes it
+    QCOMPARE(status->text(), QStringLiteral("进度记录在 %1").arg(shown));
     QVERIFY(!record->isVisible());
-    QVERIFY(practice_->findChild<QLabel *>(QStringLiteral("PracticeRecording"))->text().contains(path));
+    QVERIFY(practice_->findChild<QLabel *>(QStringLiteral("PracticeRecording"))->text().contains(shown));
     QVERIFY(!practice_->findChild<QPushButton *>(QStringLiteral("PracticeRecord"))->isVisible());
 
     // Stopping asks first, naming the file; No keeps it.
@@ -274,7 +290,7 @@ void TestProgressWindow::turnOnAndOff()
             box->button(answer)->click();
         });
         QTest::mouseClick(stop, Qt::LeftButton);
-        QVERIFY(asked.contains(path));
+        QVERIFY(asked.contains(shown));
         QCOMPARE(QFileInfo::exists(path), answer == QMessageBox::No);
     }
     QCOMPARE(status->text(), QStringLiteral("进度只保存在本次运行中"));
