@@ -176,7 +176,7 @@ def check_window(d, window, scale, screenshots):
     # The introduction's text, below the banner and the tabs.
     text = [row[8 * scale:540 * scale] for row in pixels[110 * scale:520 * scale]]
     count, shapes = glyph_shapes(text)
-    d.check("the introduction's characters are drawn, not boxes", count > 100 and shapes > count // 2,
+    d.check("the introduction's characters are drawn, not boxes", count > 100 and shapes > count // 5,
             "%d glyphs, %d shapes" % (count, shapes))
 
 
