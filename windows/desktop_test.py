@@ -13,7 +13,6 @@ the program's files go, the progress stays.
 import glob
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -54,24 +53,8 @@ class WineDesktop(Session):
         self.home.cleanup()
 
     def bring_up(self):
-        read, write = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                   pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-        if not wait_for(lambda: self.run(["xprop", "-root"], check=False)):
-            raise Failure("Xvfb does not answer")
-        managed = lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"], check=False)
-        for _attempt in range(3):
-            wm = self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
-            if wait_for(lambda: wm.poll() is not None or managed()) and wm.poll() is None:
-                break
-        else:
-            raise Failure("openbox did not start")
+        self.start_x_server(SCREEN)
+        self.start_window_manager()
         self.run(["wineboot", "-i"], timeout=120)
         self.run(["wineserver", "-w"], timeout=120)
 
@@ -102,11 +85,6 @@ class WineDesktop(Session):
         found = self.run(["xdotool", "search", "--name", pattern], check=False).split()
         visible = [w for w in found if "IsViewable" in self.run(["xwininfo", "-id", w], check=False)]
         return visible[0] if visible else None
-
-    def geometry(self, window):
-        info = self.run(["xwininfo", "-id", window])
-        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-        return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
 
     def click(self, window, x, y):
         wx, wy, _, _ = self.geometry(window)

@@ -1,5 +1,6 @@
 """Processes started for a desktop test, and ended by process id however the test ends."""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -58,6 +59,37 @@ class Session:
         if check and out.returncode != 0:
             raise Failure("%s failed: %s" % (" ".join(cmd), out.stderr.strip()))
         return out.stdout
+
+    # -- the X desktop ----------------------------------------------------
+    def start_x_server(self, size):
+        """An Xvfb of `size` (width, height), answering, as DISPLAY."""
+        read, write = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp"],
+                   pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        if not wait_for(lambda: self.run(["xprop", "-root"], check=False)):
+            raise Failure("Xvfb does not answer")
+
+    def start_window_manager(self):
+        """openbox on DISPLAY, started again if it gave up at once (it did once
+        on a busy machine, not finding the display it was given)."""
+        managed = lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"], check=False)
+        for _attempt in range(3):
+            wm = self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
+            if wait_for(lambda: wm.poll() is not None or managed()) and wm.poll() is None:
+                return
+        raise Failure("openbox did not start")
+
+    def geometry(self, window):
+        """Where a window is on the screen, and its size: x, y, width, height."""
+        info = self.run(["xwininfo", "-id", window])
+        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+        return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
 
     def check(self, what, ok, seen):
         print("%s %s: %s" % ("PASS" if ok else "FAIL", what, seen), flush=True)

@@ -34,18 +34,7 @@ class Desktop(Session):
         self.runtime.cleanup()
 
     def bring_up(self):
-        read, write = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-                   pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-        if not wait_for(lambda: self.run(["xprop", "-root"], check=False)):
-            raise Failure("Xvfb does not answer")
-
+        self.start_x_server(SCREEN)
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
@@ -56,15 +45,7 @@ class Desktop(Session):
         if not wait_for(lambda: "boolean true" in self.run(has_owner, check=False)):
             raise Failure("the accessibility bus did not start")
 
-        # The window manager, started again if it gave up at once (it did
-        # once on a busy machine, not finding the display it was given).
-        managed = lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"], check=False)
-        for _attempt in range(3):
-            wm = self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL)
-            if wait_for(lambda: wm.poll() is not None or managed()) and wm.poll() is None:
-                break
-        else:
-            raise Failure("openbox did not start")
+        self.start_window_manager()
 
     def launch(self, **extra):
         env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra)
@@ -95,11 +76,6 @@ class Desktop(Session):
     def frame_extents(self, window):
         m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", self.prop(window, "_NET_FRAME_EXTENTS"))
         return tuple(map(int, m.groups())) if m else None
-
-    def geometry(self, window):
-        info = self.run(["xwininfo", "-id", window])
-        get = lambda key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-        return get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height")
 
     def exits_cleanly(self, proc, timeout=10):
         try:
