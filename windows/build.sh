@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 build_dir=$1
 words=$2
 here=$(pwd)
-cache=${BREVANDIL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brevandil}
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${BREVANDIL_CACHE:-${XDG_CACHE_HOME:-$home/.cache}/brevandil}
 mkdir -p "$cache"
 
 # The version users see, which names the installer.
