@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -64,8 +65,12 @@ Progress::Tracker *ReaderTools::Tracker()
 
 PracticeWindow *ReaderTools::Practice()
 {
-    if (!practice_)
+    if (!practice_) {
         practice_ = new PracticeWindow(form_, form_->Memo2, Tracker());
+        // The progress window is reached from the practice too.
+        auto *progress = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), practice_);
+        connect(progress, &QShortcut::activated, this, &ReaderTools::OpenProgress);
+    }
     return practice_;
 }
 
@@ -120,6 +125,17 @@ void ReaderTools::OpenPractice(int position)
 
 bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
 {
+    // Shift+F10 opens a text box's menu, as the menu key does, at the caret.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *edit = qobject_cast<QPlainTextEdit *>(watched);
+        if (!edit || key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
+            return false;
+        const QPoint at = edit->viewport()->mapTo(edit, edit->cursorRect().bottomLeft());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+        QCoreApplication::sendEvent(edit, &menu);
+        return true;
+    }
     if (event->type() == QEvent::ContextMenu) {
         auto *edit = qobject_cast<QPlainTextEdit *>(watched);
         if (!edit)

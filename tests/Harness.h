@@ -139,10 +139,9 @@ inline void VerifyJumpedTo(const QString &name)
         QCOMPARE(TopLine(), line);
 }
 
-// Opens `target`'s context menu (by the mouse at `at`, or by the menu key)
-// and chooses its item `text`. Whether the menu had that item.
-inline bool ChooseFromContextMenu(QWidget *target, QContextMenuEvent::Reason reason, const QString &text,
-                                  QPoint at = QPoint(10, 10))
+// Runs `open`, which opens a menu, and chooses the menu's item `text`.
+// Whether the menu had that item.
+inline bool ChooseFromMenu(const QString &text, const std::function<void()> &open)
 {
     bool found = false;
     QTimer::singleShot(0, [&found, text] {
@@ -159,9 +158,19 @@ inline bool ChooseFromContextMenu(QWidget *target, QContextMenuEvent::Reason rea
             chosen->trigger();
         }
     });
-    QContextMenuEvent event(reason, at, target->mapToGlobal(at));
-    QApplication::sendEvent(target, &event);
+    open();
     return found;
+}
+
+// Opens `target`'s context menu (by the mouse at `at`, or by the menu key)
+// and chooses its item `text`. Whether the menu had that item.
+inline bool ChooseFromContextMenu(QWidget *target, QContextMenuEvent::Reason reason, const QString &text,
+                                  QPoint at = QPoint(10, 10))
+{
+    return ChooseFromMenu(text, [target, reason, at] {
+        QContextMenuEvent event(reason, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+    });
 }
 
 // Ctrl+R in the full text, as the user presses it: the practice window, on

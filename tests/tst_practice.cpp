@@ -448,6 +448,14 @@ void TestPractice::fromFindAndMenu()
     QVERIFY(Form1->Memo2->viewport()->rect().contains(at));
     QVERIFY(ChooseFromContextMenu(Form1->Memo2->viewport(), QContextMenuEvent::Mouse, QStringLiteral("背诵此方"), at));
     QCOMPARE(practice_->Name(), title.text().section(QStringLiteral("．"), 1));
+    // Shift+F10, as the menu key.
+    CaretOn(QStringLiteral("1．大柴胡汤"));
+    QVERIFY(ChooseFromMenu(QStringLiteral("背诵此方"), [] {
+        QApplication::setActiveWindow(Form1);
+        Form1->Memo2->setFocus();
+        QTest::keyClick(Form1->Memo2, Qt::Key_F10, Qt::ShiftModifier);
+    }));
+    QCOMPARE(practice_->Name(), QStringLiteral("大柴胡汤"));
 
     // Ctrl+R on the introduction's page: the full text, and its formula.
     Form1->PageControl1->setCurrentIndex(0);

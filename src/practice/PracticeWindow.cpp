@@ -221,6 +221,9 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     pinyin_->setAccessibleName(QStringLiteral("拼音"));
     pinyin_->setCheckable(true);
     connect(pinyin_, &QPushButton::toggled, this, [this] { Show(); });
+    // Its key, Alt+P, turns the readings on or off where the focus is, so
+    // that the next Space still reveals a line.
+    pinyin_->installEventFilter(this);
     connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, [this] { Step(1); });
     connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this, [this] { Step(-1); });
     connect(record_, &QPushButton::clicked, this, [this] {
@@ -746,6 +749,11 @@ bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
             CheckTyped();
             return true;
         }
+    }
+    // The mnemonic would focus the button before clicking it.
+    if (watched == pinyin_ && event->type() == QEvent::Shortcut) {
+        pinyin_->toggle();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

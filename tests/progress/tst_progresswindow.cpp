@@ -258,9 +258,13 @@ void TestProgressWindow::mapAndSettings()
 
 void TestProgressWindow::turnOnAndOff()
 {
-    KeyInText(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    // Ctrl+Shift+P from the practice window as from the main window.
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    QApplication::setActiveWindow(practice_);
+    QTest::keyClick(practice_, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     auto *window = Form1->findChild<ProgressWindow *>();
     QVERIFY(window);
+    QVERIFY(window->isVisible());
     auto *status = window->findChild<QLabel *>(QStringLiteral("ProgressRecording"));
     QCOMPARE(status->text(), QStringLiteral("进度只保存在本次运行中"));
     QVERIFY(OpenPractice(QStringLiteral("大承气汤")));

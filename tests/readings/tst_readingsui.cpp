@@ -121,9 +121,11 @@ PracticeWindow *TestReadingsUi::OpenPinyinPractice()
     Form1->Memo2->setTextCursor(cursor);
     PracticeWindow *practice = OpenPracticeAtCaret();
     auto *toggle = practice->findChild<QPushButton *>(QStringLiteral("PracticePinyin"));
+    // Its mnemonic turns it on at once, and the focus stays where it was.
+    QWidget *focus = QApplication::focusWidget();
     if (!toggle->isChecked())
-        QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier); // its mnemonic, which clicks it a moment later
-    return QTest::qWaitFor([toggle] { return toggle->isChecked(); }) ? practice : nullptr;
+        QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier);
+    return toggle->isChecked() && QApplication::focusWidget() == focus ? practice : nullptr;
 }
 
 void TestReadingsUi::practiceShowsReadings()
@@ -155,9 +157,11 @@ void TestReadingsUi::practiceShowsReadings()
     QCOMPARE(rows[0].join(u' '), QStringLiteral("yì yǐ xià chén míng liù jūn "));
     QCOMPARE(rows[1].value(6), QStringLiteral("君军")); // the expected character, the typed one after it
 
-    // Off again: the line as before.
+    // Off again at once: the line as before, the focus where it was.
+    QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier);
-    QTRY_VERIFY(!line(1)->text().contains(QStringLiteral("<table")));
+    QVERIFY(!line(1)->text().contains(QStringLiteral("<table")));
+    QCOMPARE(QApplication::focusWidget(), focus);
     practice->close();
 }
 
