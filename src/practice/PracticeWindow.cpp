@@ -1,6 +1,7 @@
 #include "PracticeWindow.h"
 
 #include "Readings.h"
+#include "TextZoom.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
 
@@ -57,12 +58,13 @@ QList<Cell> Cells(QStringView text, const QString &style = {})
 // The halves of a verse line, either side of its ideographic space, are
 // tables of their own one above the other: a line of fifteen cells with
 // their readings is wider than the window.
-QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, const QString &after = {})
+QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int percent, const QString &after = {})
 {
     const QList<Readings::Reading> readings = Readings::OfLine(line);
     const QList<uint> characters = line.toUcs4();
-    const QString style = hint ? QStringLiteral("font-family:sans-serif; font-size:10pt; color:#9a9a9a;")
-                               : QStringLiteral("font-family:sans-serif; font-size:10pt; color:#4a4a4a;");
+    const QString style = QStringLiteral("font-family:sans-serif; font-size:%1pt; color:%2;")
+                              .arg(10.0 * percent / 100, 0, 'f', 1)
+                              .arg(hint ? QStringLiteral("#9a9a9a") : QStringLiteral("#4a4a4a"));
     QString html, above, below;
     const auto table = [&] {
         html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\"><tr>%1</tr><tr>%2</tr></table>")
@@ -224,6 +226,21 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     // Its key, Alt+P, turns the readings on or off where the focus is, so
     // that the next Space still reveals a line.
     pinyin_->installEventFilter(this);
+    // The verse zooms as the text boxes do: the same keys and steps.
+    zoomStep_ = TextZoom::NormalStep;
+    const auto zoom = [this](int step) {
+        step = qBound(0, step, int(std::size(TextZoom::Steps)) - 1);
+        if (step != zoomStep_) {
+            zoomStep_ = step;
+            Show();
+        }
+    };
+    for (const QKeySequence &in : {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)})
+        connect(new QShortcut(in, this), &QShortcut::activated, this, [this, zoom] { zoom(zoomStep_ + 1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), this), &QShortcut::activated, this,
+            [this, zoom] { zoom(zoomStep_ - 1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), &QShortcut::activated, this,
+            [zoom] { zoom(TextZoom::NormalStep); });
     connect(new QShortcut(QKeySequence(Qt::Key_PageDown), this), &QShortcut::activated, this, [this] { Step(1); });
     connect(new QShortcut(QKeySequence(Qt::Key_PageUp), this), &QShortcut::activated, this, [this] { Step(-1); });
     connect(record_, &QPushButton::clicked, this, [this] {
@@ -515,7 +532,6 @@ void PracticeWindow::Show()
     const int count = showing ? int(lines_.size()) : 0;
     while (lineLabels_.size() < count) {
         auto *label = new QLabel;
-        label->setFont(Face(QStringLiteral("宋体"), 22));
         label->setTextFormat(Qt::RichText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         linesLayout_->insertWidget(int(lineLabels_.size()), label);
@@ -527,12 +543,13 @@ void PracticeWindow::Show()
         const Line &line = lines_[k];
         QLabel *label = lineLabels_[k];
         label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
+        label->setFont(Face(QStringLiteral("宋体"), 22 * ZoomPercent() / 100));
         QString description;
         const bool readings = pinyin_->isChecked() && line.text.size() <= MaxWithReadings;
         const QString grey = QStringLiteral("color:#8a8a8a;");
         if (!line.shown) {
             const QString mask = Recitation::Mask(line.text);
-            label->setText(readings ? WithReadings(line.text, Cells(mask), true)
+            label->setText(readings ? WithReadings(line.text, Cells(mask), true, ZoomPercent())
                                     : Recitation::Pre(mask.toHtmlEscaped()));
             description = QStringLiteral("已隐藏，%1字").arg(mask.count(QChar(Recitation::MaskSign)));
         } else if (line.check) {
@@ -541,7 +558,8 @@ void PracticeWindow::Show()
                 int k = 0;
                 for (const Recitation::Cell &cell : line.check->cells)
                     cells.append({Recitation::CellHtml(cell), cell.kind == Recitation::Cell::Extra ? -1 : k++});
-                label->setText(WithReadings(line.text, cells, false, Recitation::MoreExtraHtml(*line.check)));
+                label->setText(
+                    WithReadings(line.text, cells, false, ZoomPercent(), Recitation::MoreExtraHtml(*line.check)));
             } else {
                 label->setText(Recitation::Html(*line.check));
             }
@@ -549,7 +567,7 @@ void PracticeWindow::Show()
         } else {
             // A line shown without being recalled is greyed, unlike one typed right.
             const QString style = line.given ? grey : QString();
-            label->setText(readings ? WithReadings(line.text, Cells(line.text, style), false)
+            label->setText(readings ? WithReadings(line.text, Cells(line.text, style), false, ZoomPercent())
                            : line.given ? Recitation::Pre(QStringLiteral("<span style=\"%1\">%2</span>")
                                                               .arg(grey, line.text.toHtmlEscaped()))
                                         : Recitation::Pre(line.text.toHtmlEscaped()));
@@ -731,6 +749,11 @@ void PracticeWindow::FocusRating()
     // Space and Enter take the suggested rating; they never walk back.
     if (ratings_->isVisible())
         rateButtons_[SuggestedRating() - 1]->setFocus();
+}
+
+int PracticeWindow::ZoomPercent() const
+{
+    return TextZoom::Steps[zoomStep_];
 }
 
 bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)

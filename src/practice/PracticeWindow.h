@@ -51,6 +51,9 @@ public:
     void Rate(int rating);
     // The rating that what was typed suggests, 1 to 3.
     int SuggestedRating() const;
+    // The verse's zoom, with its masks and readings, in percent: the text
+    // boxes' steps, from Ctrl+= / Ctrl++ / Ctrl+- / Ctrl+0 (not kept).
+    int ZoomPercent() const;
 
     // For the tests and the screen reader: the formula shown, -1 for none.
     int Formula() const { return formula_; }
@@ -118,6 +121,7 @@ private:
     QLabel *sessionCount_;
     QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
     QPushButton *pinyin_; // readings above the characters, on or off
+    int zoomStep_;        // in TextZoom::Steps
 
     Progress::Tracker *progress_;
     QElapsedTimer shownFor_; // since the formula was loaded

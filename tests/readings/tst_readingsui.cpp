@@ -162,6 +162,22 @@ void TestReadingsUi::practiceShowsReadings()
     QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier);
     QVERIFY(!line(1)->text().contains(QStringLiteral("<table")));
     QCOMPARE(QApplication::focusWidget(), focus);
+
+    // The verse, its masks and its readings zoom together, with the text
+    // boxes' keys and steps.
+    QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(practice, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(practice->ZoomPercent(), 200);
+    QCOMPARE(line(3)->font().pixelSize(), 44);
+    QVERIFY(line(3)->text().contains(QStringLiteral("font-size:20.0pt")));
+    QVERIFY(line(3)->text().contains(QStringLiteral("□")));
+    QTest::keyClick(practice, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(practice->ZoomPercent(), 175);
+    QTest::keyClick(practice, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(practice->ZoomPercent(), 100);
+    QCOMPARE(line(3)->font().pixelSize(), 22);
+    QVERIFY(line(3)->text().contains(QStringLiteral("font-size:10.0pt")));
     practice->close();
 }
 
