@@ -352,6 +352,7 @@ void PracticeWindow::Rate(int rating)
     info.linesRight = int(std::count_if(lines_.cbegin(), lines_.cend(),
                                         [](const Line &l) { return l.check && l.check->Correct(); }));
     const QString error = progress_->Rate(key, Fsrs::Rating(rating), info);
+    practised_.insert(key); // rated, whether typed or only revealed
     saveError_->setText(error);
     if (inQueue_) {
         queue_.removeOne(key);

@@ -179,6 +179,9 @@ void TestProgressWindow::ratingKeysAndNextFormula()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(practice_->Name(), QStringLiteral("调胃承气汤"));
     QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, 1);
+    // Every formula rated counts in the session's, typed or not.
+    QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeSessionCount"))->text(),
+             QStringLiteral("本次：2 方，0 / 0 句"));
 }
 
 void TestProgressWindow::todaysReview()
