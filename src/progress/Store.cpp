@@ -647,15 +647,23 @@ bool Store::ExportCsv(const QString &path)
             value = u'"' + value.replace(u'"', QStringLiteral("\"\"")) + u'"';
         return value;
     };
-    // A byte-order mark, so that spreadsheets read the Chinese as UTF-8.
+    // A byte-order mark, so that spreadsheets read the Chinese as UTF-8. The
+    // log's own columns, then two for reading it: the time of the review on
+    // this computer's clock, with its offset, and the rating's name.
     QByteArray out("\xEF\xBB\xBF""id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                   "stability,difficulty,due\r\n");
+                   "stability,difficulty,due,reviewed_at_local,rating_name\r\n");
     Statement select(db_, "SELECT id, formula, reviewed_at, rating, elapsed_days, duration_ms, lines, lines_right, "
                           "stability, difficulty, due FROM review ORDER BY id");
+    static const QString ratingNames[] = {QStringLiteral("重来"), QStringLiteral("困难"), QStringLiteral("良好"),
+                                          QStringLiteral("简单")};
     while (select.Next()) {
         QStringList row;
         for (int i = 0; i < 11; ++i)
             row << (select.IsNull(i) ? QString() : field(select.Text(i)));
+        QDateTime local = QDateTime::fromString(select.Text(2), Qt::ISODate).toLocalTime();
+        row << (local.isValid() ? local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate) : QString());
+        const int rating = select.Text(3).toInt();
+        row << (rating >= 1 && rating <= 4 ? ratingNames[rating - 1] : QString());
         out += row.join(u',').toUtf8() + "\r\n";
         if (out.size() > (1 << 20)) {
             file.write(out);

@@ -610,9 +610,18 @@ void TestProgress::backupRestoreExport()
     const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows[0].endsWith(QStringLiteral("id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                                            "stability,difficulty,due")));
+                                            "stability,difficulty,due,reviewed_at_local,rating_name")));
     QVERIFY2(rows[1].startsWith(QStringLiteral("1,幼科/回春丹,2026-03-04T10:00:00Z,2,,1234,4,3,1.2931,")),
              qPrintable(rows[1]));
+    // The same moment on this computer's clock, with its offset; the rating by name.
+    const QStringList columns = rows[1].split(u',');
+    QCOMPARE(columns.size(), 13);
+    const QDateTime local = QDateTime::fromString(columns[11], Qt::ISODate);
+    QCOMPARE(local.toSecsSinceEpoch(), Start);
+    QCOMPARE(local.offsetFromUtc(), QDateTime::fromSecsSinceEpoch(Start).offsetFromUtc());
+    QVERIFY2(columns[11].endsWith(u'Z') || columns[11].contains(u'+') || columns[11].count(u'-') == 3,
+             qPrintable(columns[11]));
+    QCOMPARE(columns[12], QStringLiteral("困难"));
     QVERIFY(!tracker->Export(fixture.folder.filePath(QStringLiteral("no/such/folder/log.csv"))).isEmpty());
 }
 
