@@ -170,11 +170,48 @@ void CloseHandle(sqlite3 *db)
         Db().close_v2(db);
 }
 
+// What went wrong, said in Chinese with what the user can do, and SQLite's
+// own words as a detail.
 QString Message(sqlite3 *db)
 {
     if (!Sqlite::Load())
         return QStringLiteral("无法加载 SQLite 库");
-    return db ? QString::fromUtf8(Db().errmsg(db)) : QStringLiteral("out of memory");
+    if (!db)
+        return QStringLiteral("内存不足");
+    QString what;
+    switch (Db().errcode(db) & 0xff) {
+    case SQLITE_NOTADB:
+        what = QStringLiteral("这不是本程序的进度文件");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("文件已损坏");
+        break;
+    case SQLITE_FULL:
+        what = QStringLiteral("磁盘已满，请腾出空间后再试");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        what = QStringLiteral("没有写入权限");
+        break;
+    case SQLITE_CANTOPEN:
+        what = QStringLiteral("无法打开文件");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("文件正被另一程序使用，请稍后再试");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("读写文件出错");
+        break;
+    case SQLITE_NOMEM:
+        what = QStringLiteral("内存不足");
+        break;
+    default:
+        what = QStringLiteral("数据库出错");
+        break;
+    }
+    return QStringLiteral("%1 [SQLite：%2]").arg(what, QString::fromUtf8(Db().errmsg(db)));
 }
 
 // Checks the header, the tables and the file of an open store; `full`, for a
@@ -313,8 +350,8 @@ bool Store::Exec(const char *sql)
     char *message = nullptr;
     if (Db().exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
         return true;
-    error_ = QString::fromUtf8(message ? message : Db().errmsg(db_));
     Db().free(message);
+    error_ = Message(db_);
     return false;
 }
 

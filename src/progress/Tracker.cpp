@@ -74,9 +74,9 @@ void Tracker::OpenExisting()
             if (QFile::rename(path_, aside)) {
                 for (const QString &companion : Companions)
                     QFile::rename(path_ + companion, aside + companion);
-                notice_ = QStringLiteral("进度文件无法读取（%1），已移至 %2。").arg(why, Native(aside));
+                notice_ = QStringLiteral("进度文件无法读取：%1。原文件已移至 %2。").arg(why, Native(aside));
             } else {
-                notice_ = QStringLiteral("进度文件无法读取（%1），也无法移开。").arg(why);
+                notice_ = QStringLiteral("进度文件无法读取：%1。也无法把它移开。").arg(why);
             }
             store_.OpenMemory();
             break;

@@ -375,16 +375,18 @@ void TestProgress::badFiles_data()
 {
     QTest::addColumn<QByteArray>("kind");
     QTest::addColumn<bool>("movedAside");
-    QTest::newRow("not a database") << QByteArray("text") << true;
-    QTest::newRow("truncated") << QByteArray("truncated") << true;
-    QTest::newRow("another program's database") << QByteArray("foreign") << true;
-    QTest::newRow("a newer version's store") << QByteArray("newer") << false;
+    QTest::addColumn<QString>("said");
+    QTest::newRow("not a database") << QByteArray("text") << true << "无法读取：这不是本程序的进度文件 [SQLite：";
+    QTest::newRow("truncated") << QByteArray("truncated") << true << "无法读取：文件已损坏 [SQLite：";
+    QTest::newRow("another program's database") << QByteArray("foreign") << true << "无法读取：不是本程序的进度文件";
+    QTest::newRow("a newer version's store") << QByteArray("newer") << false << "由较新版本的程序写成";
 }
 
 void TestProgress::badFiles()
 {
     QFETCH(QByteArray, kind);
     QFETCH(bool, movedAside);
+    QFETCH(QString, said);
     Fixture fixture;
     {
         auto tracker = fixture.Open();
@@ -418,7 +420,8 @@ void TestProgress::badFiles()
 
     auto tracker = fixture.Open();
     QVERIFY(!tracker->Recording());
-    QVERIFY2(!tracker->Notice().isEmpty(), "the window is told");
+    // The window is told why in Chinese; SQLite's own words are only a detail.
+    QVERIFY2(tracker->Notice().contains(said), qPrintable(tracker->Notice()));
     const QStringList left = QDir(QFileInfo(fixture.Path()).absolutePath())
                                  .entryList({QStringLiteral("progress.sqlite*")}, QDir::Files);
     if (movedAside) {
@@ -434,7 +437,6 @@ void TestProgress::badFiles()
         QCOMPARE(IntegrityOf(fixture.Path()), QStringLiteral("ok"));
     } else {
         QCOMPARE(left, QStringList{QStringLiteral("progress.sqlite")});
-        QVERIFY(tracker->Notice().contains(QStringLiteral("较新版本")));
         QVERIFY(tracker->Rate(tracker->Formulas()[0].key, Fsrs::Good, {}).isEmpty());
         QVERIFY(!tracker->TurnOn().isEmpty()); // never overwritten
         QFile f(fixture.Path());
@@ -592,6 +594,9 @@ void TestProgress::backupRestoreExport()
     for (const QString &wrong : {bogus, text.fileName(), fixture.folder.filePath(QStringLiteral("missing"))}) {
         const QString error = tracker->Restore(wrong);
         QVERIFY2(error.contains(QStringLiteral("不是可用的进度备份")), qPrintable(error));
+        // Said in Chinese: SQLite's English words only follow, as a detail.
+        const QString why = error.section(QStringLiteral("备份："), 1);
+        QVERIFY2(!why.isEmpty() && why.at(0).unicode() > 0x7f, qPrintable(error));
         QCOMPARE(tracker->Card(key).reps, 2);
     }
     QVERIFY(!QFileInfo::exists(fixture.Path() + QStringLiteral(".bak")));
