@@ -2,6 +2,12 @@
 # program, the Qt libraries and plugins it loads, the compiler's run-time
 # libraries, SQLite (loaded when progress is first used), Qt's Chinese texts,
 # and qt.conf, which tells Qt where in the folder its parts are.
+
+# Qt for Windows: its libraries, and its prefix.
+get_target_property(qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
+get_filename_component(qt_bin "${qt_core}" DIRECTORY)
+get_filename_component(qt_prefix "${qt_bin}" DIRECTORY)
+
 install(TARGETS brevandil RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION plugins/platforms)
@@ -27,20 +33,16 @@ list(REMOVE_DUPLICATES BREVANDIL_RUNTIME_DIRS)
 find_file(SQLITE3_DLL sqlite3.dll PATH_SUFFIXES bin REQUIRED)
 install(FILES ${SQLITE3_DLL} DESTINATION .)
 
-# Qt's texts in Chinese are data, the same on every system: Debian's.
-set(QT_TRANSLATIONS /usr/share/qt6/translations CACHE PATH "Qt's translations (qt6-translations-l10n)")
-install(FILES ${QT_TRANSLATIONS}/qtbase_zh_CN.qm DESTINATION translations)
+# Qt's texts in Chinese (Debian's, put beside the Windows Qt by build.sh).
+install(FILES ${qt_prefix}/translations/qtbase_zh_CN.qm DESTINATION translations)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/deploy/qt.conf "[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/deploy/qt.conf DESTINATION .)
 
 # Where Wine finds the libraries when the tests run from the build tree.
-get_target_property(qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
-get_filename_component(qt_bin "${qt_core}" DIRECTORY)
 get_filename_component(sqlite_bin "${SQLITE3_DLL}" DIRECTORY)
 set(BREVANDIL_WINE_DLL_PATH ${qt_bin} ${sqlite_bin} ${BREVANDIL_RUNTIME_DIRS})
 # ...and the programs of the build tree find Qt's plugins and texts in its
 # prefix (Qt, loaded from beside them, would look for them beside itself).
-get_filename_component(qt_prefix "${qt_bin}" DIRECTORY)
 file(RELATIVE_PATH qt_prefix_from_here ${CMAKE_BINARY_DIR} ${qt_prefix})
 file(WRITE ${CMAKE_BINARY_DIR}/qt.conf "[Paths]\nPrefix = ${qt_prefix_from_here}\n")
 

@@ -77,10 +77,10 @@ EOF
              -o Dir::State::Lists=$apt_state/lists -o Dir::Cache=$apt_state/cache"
         $apt update >"$apt_state/update.log" 2>&1 || { cat "$apt_state/update.log" >&2; fail "apt-get update failed"; }
         package=${dsc%%_*}
-        version=${dsc#*_}
-        version=${version%.dsc}
-        (cd "$cache/src" && $apt source --download-only "$package=$version") >"$apt_state/source.log" 2>&1 \
-            || { cat "$apt_state/source.log" >&2; fail "apt-get source $package=$version failed"; }
+        package_version=${dsc#*_}
+        package_version=${package_version%.dsc}
+        (cd "$cache/src" && $apt source --download-only "$package=$package_version") >"$apt_state/source.log" 2>&1 \
+            || { cat "$apt_state/source.log" >&2; fail "apt-get source $package=$package_version failed"; }
         echo "$2  $cache/src/$dsc" | sha256sum -c --quiet || fail "$dsc does not have the digest expected"
     fi
 }
@@ -148,7 +148,6 @@ mkdir -p "$build_dir"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DBREVANDIL_WINDOWS_PREFIXES="$qt_prefix;$sqlite_prefix" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$here/windows/wine-run.sh" \
     -DREADINGS_WORDS="$words" >"$build_dir/configure.log" 2>&1 \
     || { tail -40 "$build_dir/configure.log" >&2; fail "the Windows tree's configuration failed"; }
 cmake --build "$build_dir" --parallel 2
@@ -167,20 +166,20 @@ files="$here/$build_dir/installer-files.nsh"
 python3 - "$stage" "$files" <<'PYTHON'
 import os, sys
 stage, target = sys.argv[1:]
-folders = sorted(os.path.relpath(d, stage) for d, _, _ in os.walk(stage))
-win = lambda path: path.replace("/", "\\")
+# Each folder of the stage, parents first, as the installer's path and its files.
+folders = []
+for path, _, names in sorted(os.walk(stage)):
+    relative = os.path.relpath(path, stage)
+    folders.append(("$INSTDIR" + ("" if relative == "." else "\\" + relative.replace("/", "\\")),
+                    [os.path.join(path, name) for name in sorted(names)]))
 lines = ["!macro InstallFiles"]
-for folder in folders:
-    names = sorted(f for f in os.listdir(os.path.join(stage, folder)) if os.path.isfile(os.path.join(stage, folder, f)))
-    lines.append('    SetOutPath "$INSTDIR\\%s"' % win(folder) if folder != "." else '    SetOutPath "$INSTDIR"')
-    lines += ['    File "%s"' % os.path.abspath(os.path.join(stage, folder, name)) for name in names]
+for folder, files in folders:
+    lines += ['    SetOutPath "%s"' % folder] + ['    File "%s"' % os.path.abspath(f) for f in files]
 lines += ['    SetOutPath "$INSTDIR"', "!macroend", "!macro UninstallFiles"]
-for folder in reversed(folders):
-    names = sorted(f for f in os.listdir(os.path.join(stage, folder)) if os.path.isfile(os.path.join(stage, folder, f)))
-    base = "$INSTDIR" if folder == "." else "$INSTDIR\\" + win(folder)
-    lines += ['    Delete "%s\\%s"' % (base, name) for name in names]
-    if folder != ".":
-        lines.append('    RMDir "%s"' % base)
+for folder, files in reversed(folders):
+    lines += ['    Delete "%s\\%s"' % (folder, os.path.basename(f)) for f in files]
+    if folder != "$INSTDIR":
+        lines.append('    RMDir "%s"' % folder)
 lines.append("!macroend")
 open(target, "w", encoding="utf-8").write("\n".join(lines) + "\n")
 PYTHON

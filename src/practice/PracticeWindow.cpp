@@ -599,12 +599,11 @@ void PracticeWindow::Show()
 
     const bool rating = Complete();
     if (rating) {
-        static const char16_t *const names[] = {u"重来", u"困难", u"良好", u"简单"};
         const std::array<int, 4> days = progress_->Intervals(Key());
         const int suggested = SuggestedRating();
         for (int k = 0; k < 4; ++k) {
             QPushButton *button = rateButtons_[k];
-            button->setText(QStringLiteral("%1 · %2天").arg(QString::fromUtf16(names[k])).arg(days[k]));
+            button->setText(QStringLiteral("%1 · %2天").arg(Progress::RatingName(k + 1)).arg(days[k]));
             button->setAccessibleName(button->text() + (k + 1 == suggested ? QStringLiteral("（建议）") : QString()));
         }
     }

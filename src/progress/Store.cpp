@@ -691,16 +691,16 @@ bool Store::ExportCsv(const QString &path)
                    "stability,difficulty,due,reviewed_at_local,rating_name\r\n");
     Statement select(db_, "SELECT id, formula, reviewed_at, rating, elapsed_days, duration_ms, lines, lines_right, "
                           "stability, difficulty, due FROM review ORDER BY id");
-    static const QString ratingNames[] = {QStringLiteral("重来"), QStringLiteral("困难"), QStringLiteral("良好"),
-                                          QStringLiteral("简单")};
     while (select.Next()) {
         QStringList row;
         for (int i = 0; i < 11; ++i)
             row << (select.IsNull(i) ? QString() : field(select.Text(i)));
-        QDateTime local = QDateTime::fromString(select.Text(2), Qt::ISODate).toLocalTime();
-        row << (local.isValid() ? local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate) : QString());
-        const int rating = select.Text(3).toInt();
-        row << (rating >= 1 && rating <= 4 ? ratingNames[rating - 1] : QString());
+        QString local;
+        if (const auto at = ParseIsoTime(select.Text(2))) {
+            const QDateTime time = QDateTime::fromSecsSinceEpoch(*at);
+            local = time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+        }
+        row << local << RatingName(int(select.Int(3)));
         out += row.join(u',').toUtf8() + "\r\n";
         if (out.size() > (1 << 20)) {
             file.write(out);
@@ -713,6 +713,12 @@ bool Store::ExportCsv(const QString &path)
     }
     file.write(out);
     return file.commit() || Fail(file.errorString());
+}
+
+QString RatingName(int rating)
+{
+    static const char16_t *const names[] = {u"重来", u"困难", u"良好", u"简单"};
+    return rating >= 1 && rating <= 4 ? QString::fromUtf16(names[rating - 1]) : QString();
 }
 
 } // namespace Progress

@@ -24,6 +24,10 @@ struct ReviewInfo
     int linesRight = -1;    // of which typed right
 };
 
+// A rating's name as the user meets it: 重来, 困难, 良好, 简单 for 1 to 4; empty
+// for anything else.
+QString RatingName(int rating);
+
 // One review as the log keeps it.
 struct Review
 {
