@@ -8,6 +8,7 @@ namespace Fsrs {
 namespace {
 
 constexpr double MinimumStability = 0.001;
+constexpr std::uint64_t MaximumElapsedDays = 1000000;
 
 double Decay(const Parameters &p)
 {
@@ -71,6 +72,12 @@ std::int64_t ElapsedDays(std::int64_t from, std::int64_t to)
     return to > from ? std::int64_t((std::uint64_t(to) - std::uint64_t(from)) / Day) : 0;
 }
 
+std::int64_t StudyDay(std::int64_t at, int offset)
+{
+    const std::int64_t local = at + offset - DayTurnsAt * 3600;
+    return local >= 0 ? local / Day : -((-local + Day - 1) / Day);
+}
+
 double Retrievability(double elapsedDays, double stability, const Parameters &parameters)
 {
     return std::pow(1.0 + Factor(parameters) * elapsedDays / stability, Decay(parameters));
@@ -95,7 +102,7 @@ int Interval(double stability, const Parameters &parameters)
     return rounded >= maximum ? maximum : int(rounded);
 }
 
-Outcome Review(const Card &card, Rating rating, std::int64_t now, const Parameters &parameters)
+Outcome Review(const Card &card, Rating rating, std::int64_t now, std::int64_t day, const Parameters &parameters)
 {
     Outcome outcome;
     Card next = card;
@@ -107,7 +114,12 @@ Outcome Review(const Card &card, Rating rating, std::int64_t now, const Paramete
         if (!(card.stability >= MinimumStability) || !std::isfinite(card.stability))
             next.stability = MinimumStability;
         next.difficulty = std::isfinite(card.difficulty) ? ClampDifficulty(card.difficulty) : 5.0;
-        const std::int64_t days = ElapsedDays(card.lastReview, now);
+        // A clock set back counts as the same day; unsigned and capped, so
+        // that days from a damaged store cannot overflow.
+        const std::int64_t days
+            = day > card.lastDay ? std::int64_t(std::min<std::uint64_t>(std::uint64_t(day) - std::uint64_t(card.lastDay),
+                                                                        MaximumElapsedDays))
+                                 : 0;
         outcome.elapsedDays = days;
         const double s = next.stability, d = next.difficulty;
         if (days < 1) {
@@ -124,6 +136,7 @@ Outcome Review(const Card &card, Rating rating, std::int64_t now, const Paramete
     next.stability = std::isfinite(next.stability) ? std::max(next.stability, MinimumStability) : 36500.0;
     ++next.reps;
     next.lastReview = now;
+    next.lastDay = day;
     outcome.interval = Interval(next.stability, parameters);
     next.due = now + outcome.interval * Day;
     outcome.card = next;

@@ -1,6 +1,7 @@
-// Spaced review of whole formulas, by whole days: the FSRS-6 memory model
+// Spaced review of whole formulas, by study days: the FSRS-6 memory model
 // with its published default parameters, no learning steps and no fuzz.
-// Pure arithmetic on UTC seconds; the store and the windows build on it.
+// Pure arithmetic on UTC seconds and study-day numbers; the store and the
+// windows build on it.
 #pragma once
 
 #include <array>
@@ -28,6 +29,7 @@ struct Card
     double stability = 0;  // days until recall falls to 90%
     double difficulty = 0; // 1 (easy) to 10 (hard)
     std::int64_t lastReview = 0; // UTC seconds since the epoch
+    std::int64_t lastDay = 0;    // the study day of the last review (see StudyDay)
     std::int64_t due = 0;
 
     bool IsNew() const { return reps == 0; }
@@ -37,6 +39,15 @@ constexpr std::int64_t Day = 86400;
 
 // Whole 24-hour periods from `from` to `to`, never below zero.
 std::int64_t ElapsedDays(std::int64_t from, std::int64_t to);
+
+// A student's day turns at this hour of the local clock, not at midnight.
+constexpr int DayTurnsAt = 4;
+
+// The study day holding `at` on a clock `offset` seconds east of UTC: days
+// since the one that began at 1970-01-01 04:00 on that clock. Elapsed days
+// are differences of these, so that an evening review and the next morning's
+// lie a day apart, and a review before 04:00 belongs to the evening before.
+std::int64_t StudyDay(std::int64_t at, int offset);
 
 // The chance of recall after `elapsedDays` days at `stability`.
 double Retrievability(double elapsedDays, double stability, const Parameters &parameters);
@@ -51,10 +62,10 @@ struct Outcome
 {
     Card card;
     int interval = 0;                      // days from the review to the due time
-    std::optional<std::int64_t> elapsedDays; // since the last review; none for the first
+    std::optional<std::int64_t> elapsedDays; // study days since the last review; none for the first
 };
 
-// `card` rated `rating` at `now`.
-Outcome Review(const Card &card, Rating rating, std::int64_t now, const Parameters &parameters);
+// `card` rated `rating` at `now`, which falls on study day `day`.
+Outcome Review(const Card &card, Rating rating, std::int64_t now, std::int64_t day, const Parameters &parameters);
 
 } // namespace Fsrs

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Sqlite.h"
 
 namespace Progress {
@@ -47,6 +50,24 @@ CREATE INDEX review_time ON review(reviewed_at);
 CREATE INDEX review_formula ON review(formula, id);
 CREATE TABLE setting(key TEXT PRIMARY KEY, value);
 )";
+
+// Version 2: study days. Each review keeps the offset of the clock it was made
+// on, each card the study day of its last review; a rating taken back is a
+// row of `undo`, and the log itself only ever grows. The reviews made before
+// are taken on this computer's clock as it was then.
+const char *const StudyDays = R"(
+ALTER TABLE review ADD COLUMN utc_offset INTEGER;
+ALTER TABLE card ADD COLUMN last_day INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE undo(review_id INTEGER PRIMARY KEY REFERENCES review(id), undone_at TEXT NOT NULL);
+UPDATE review SET utc_offset = CAST(strftime('%s', reviewed_at, 'localtime') AS INTEGER)
+                             - CAST(strftime('%s', reviewed_at) AS INTEGER);
+)";
+
+// The reviews that count: every one not taken back.
+#define Counted "id NOT IN (SELECT review_id FROM undo)"
+
+// The widest offset of a clock from UTC, in seconds.
+constexpr qint64 MaximumOffset = 18 * 3600;
 
 // A card in review, in the numbering flashcard schedulers use (0 new,
 // 1 learning, 2 review, 3 relearning): with no learning steps every rated
@@ -123,7 +144,7 @@ private:
 };
 
 // A card's columns, as CardOf reads them.
-#define CardColumns "reps, lapses, stability, difficulty, last_review, due"
+#define CardColumns "reps, lapses, stability, difficulty, last_review, due, last_day"
 
 // The card in the current row of `select`, whose first columns are
 // CardColumns; a time that cannot be read counts as `unknown`.
@@ -136,6 +157,7 @@ Fsrs::Card CardOf(const Statement &select, qint64 unknown)
     card.difficulty = select.Real(3);
     card.lastReview = ParseIsoTime(select.Text(4)).value_or(unknown);
     card.due = ParseIsoTime(select.Text(5)).value_or(unknown);
+    card.lastDay = select.Int(6);
     return card;
 }
 
@@ -405,17 +427,20 @@ bool Store::Migrate()
     Statement version(db_, "PRAGMA user_version");
     if (!version.Next())
         return Fail({});
-    const qint64 from = version.Int(0);
-    if (from >= SchemaVersion)
+    if (version.Int(0) >= SchemaVersion)
         return true;
     if (!Exec("BEGIN IMMEDIATE"))
         return false;
-    // Each step takes the schema one version on; later versions add theirs.
+    // Each step takes the schema one version on, in one transaction with the
+    // others: a store is either as it was or wholly migrated.
     bool ok = true;
     Statement again(db_, "PRAGMA user_version"); // another reader may have made it meanwhile
     again.Next();
-    if (again.Int(0) < 1)
+    const qint64 from = again.Int(0);
+    if (from < 1)
         ok = Exec(Schema);
+    if (ok && from < 2)
+        ok = Exec(StudyDays) && Replay(StoredParameters(), nullptr);
     const QByteArray finish = QByteArrayLiteral("PRAGMA application_id=") + QByteArray::number(ApplicationId)
                               + QByteArrayLiteral("; PRAGMA user_version=") + QByteArray::number(SchemaVersion);
     ok = ok && Exec(finish.constData()) && Exec("COMMIT");
@@ -425,6 +450,16 @@ bool Store::Migrate()
         error_ = error;
     }
     return ok;
+}
+
+Fsrs::Parameters Store::StoredParameters()
+{
+    Fsrs::Parameters parameters;
+    bool ok = false;
+    const double retention = Setting(RetentionKey, QString()).toDouble(&ok);
+    if (ok && std::isfinite(retention))
+        parameters.retention = std::clamp(retention, MinimumRetention, MaximumRetention);
+    return parameters;
 }
 
 Store::Status Store::Check(const QString &path, QString *why)
@@ -451,14 +486,14 @@ QHash<QString, Fsrs::Card> Store::Cards()
         return cards;
     Statement select(db_, "SELECT " CardColumns ", formula FROM card");
     while (select.Next())
-        cards.insert(select.Text(6), CardOf(select, 0));
+        cards.insert(select.Text(7), CardOf(select, 0));
     if (!select.Ok())
         Fail({});
     return cards;
 }
 
-std::optional<Fsrs::Outcome> Store::Rate(const QString &formula, Fsrs::Rating rating, qint64 now,
-                                         const Fsrs::Parameters &parameters, const ReviewInfo &info)
+std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qint64 now, int offset,
+                                 const Fsrs::Parameters &parameters, const ReviewInfo &info)
 {
     if (!db_) {
         Fail(QStringLiteral("进度库未打开"));
@@ -466,7 +501,7 @@ std::optional<Fsrs::Outcome> Store::Rate(const QString &formula, Fsrs::Rating ra
     }
     if (!Exec("BEGIN IMMEDIATE"))
         return std::nullopt;
-    std::optional<Fsrs::Outcome> outcome;
+    std::optional<Rated> rated;
     {
         Fsrs::Card card;
         Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ?");
@@ -474,20 +509,11 @@ std::optional<Fsrs::Outcome> Store::Rate(const QString &formula, Fsrs::Rating ra
         if (select.Next())
             card = CardOf(select, now);
         if (select.Ok()) {
-            const Fsrs::Outcome result = Fsrs::Review(card, rating, now, parameters);
+            const Fsrs::Outcome result = Fsrs::Review(card, rating, now, Fsrs::StudyDay(now, offset), parameters);
             const Fsrs::Card &c = result.card;
-            Statement write(db_, "INSERT OR REPLACE INTO card(formula, state, due, stability, difficulty, reps, lapses, "
-                                 "last_review) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            write.Bind(1, formula)
-                .Bind(2, qint64(ReviewState))
-                .Bind(3, IsoTime(c.due))
-                .Bind(4, c.stability)
-                .Bind(5, c.difficulty)
-                .Bind(6, qint64(c.reps))
-                .Bind(7, qint64(c.lapses))
-                .Bind(8, IsoTime(c.lastReview));
             Statement log(db_, "INSERT INTO review(formula, reviewed_at, rating, elapsed_days, duration_ms, lines, "
-                               "lines_right, stability, difficulty, due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                               "lines_right, stability, difficulty, due, utc_offset) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
             log.Bind(1, formula).Bind(2, IsoTime(now)).Bind(3, qint64(rating));
             if (result.elapsedDays)
                 log.Bind(4, qint64(*result.elapsedDays));
@@ -502,66 +528,131 @@ std::optional<Fsrs::Outcome> Store::Rate(const QString &formula, Fsrs::Rating ra
             known(5, info.durationMs);
             known(6, info.lines);
             known(7, info.linesRight);
-            log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due));
-            if (write.Run() && log.Run())
-                outcome = result;
+            log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due)).Bind(11, qint64(offset));
+            if (log.Next()) {
+                const qint64 id = log.Int(0);
+                if (log.Run() && WriteCard(formula, c))
+                    rated = Rated{result, id};
+            }
         }
     }
-    if (!outcome || !Exec("COMMIT")) {
+    if (!rated || !Exec("COMMIT")) {
         Fail({});
         const QString error = error_;
         Exec("ROLLBACK");
         error_ = error;
         return std::nullopt;
     }
-    return outcome;
+    return rated;
+}
+
+bool Store::WriteCard(const QString &formula, const Fsrs::Card &c)
+{
+    if (c.IsNew()) {
+        Statement remove(db_, "DELETE FROM card WHERE formula = ?");
+        remove.Bind(1, formula);
+        return remove.Run();
+    }
+    Statement write(db_, "INSERT OR REPLACE INTO card(formula, state, due, stability, difficulty, reps, lapses, "
+                         "last_review, last_day) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    write.Bind(1, formula)
+        .Bind(2, qint64(ReviewState))
+        .Bind(3, IsoTime(c.due))
+        .Bind(4, c.stability)
+        .Bind(5, c.difficulty)
+        .Bind(6, qint64(c.reps))
+        .Bind(7, qint64(c.lapses))
+        .Bind(8, IsoTime(c.lastReview))
+        .Bind(9, qint64(c.lastDay));
+    return write.Run();
+}
+
+bool Store::Replay(const Fsrs::Parameters &parameters, const QString *formula)
+{
+    // The log in the order it was written, which is the table's own: ordered
+    // by formula it would be read through the index, page by page out of
+    // order. One formula's through its index.
+    QHash<QByteArray, Fsrs::Card> cards;
+    Statement select(db_, formula ? "SELECT formula, reviewed_at, rating, utc_offset FROM review "
+                                    "WHERE formula = ? AND " Counted " ORDER BY id"
+                                  : "SELECT formula, reviewed_at, rating, utc_offset FROM review "
+                                    "WHERE " Counted " ORDER BY id");
+    if (formula)
+        select.Bind(1, *formula);
+    while (select.Next()) {
+        const int rating = int(select.Int(2));
+        const auto at = ParseIsoTime(select.Text(1));
+        if (rating < Fsrs::Again || rating > Fsrs::Easy || !at)
+            continue;
+        const int offset = int(std::clamp(select.Int(3), -MaximumOffset, MaximumOffset));
+        Fsrs::Card &card = cards[select.Bytes(0)];
+        card = Fsrs::Review(card, Fsrs::Rating(rating), *at, Fsrs::StudyDay(*at, offset), parameters).card;
+    }
+    if (!select.Ok())
+        return Fail({});
+    // Every card is written anew: one whose reviews were all taken back goes.
+    if (formula) {
+        if (!WriteCard(*formula, cards.value(formula->toUtf8())))
+            return Fail({});
+    } else {
+        if (!Exec("DELETE FROM card"))
+            return false;
+        for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+            if (!WriteCard(QString::fromUtf8(it.key()), it.value()))
+                return Fail({});
+    }
+    return true;
 }
 
 bool Store::Reschedule(const Fsrs::Parameters &parameters)
 {
     if (!db_ || !Exec("BEGIN IMMEDIATE"))
         return false;
-    bool ok = true;
-    {
-        // The log in the order it was written, which is the table's own:
-        // ordered by formula it would be read through the index, page by page
-        // out of order.
-        QHash<QByteArray, Fsrs::Card> cards;
-        Statement select(db_, "SELECT formula, reviewed_at, rating FROM review ORDER BY id");
-        while (select.Next()) {
-            const int rating = int(select.Int(2));
-            const auto at = ParseIsoTime(select.Text(1));
-            if (rating < Fsrs::Again || rating > Fsrs::Easy || !at)
-                continue;
-            Fsrs::Card &card = cards[select.Bytes(0)];
-            card = Fsrs::Review(card, Fsrs::Rating(rating), *at, parameters).card;
-        }
-        ok = select.Ok();
-        Statement update(db_, "UPDATE card SET due = ?, stability = ?, difficulty = ?, reps = ?, lapses = ?, "
-                              "last_review = ? WHERE formula = ?");
-        for (auto it = cards.cbegin(); ok && it != cards.cend(); ++it) {
-            const Fsrs::Card &c = it.value();
-            if (c.IsNew())
-                continue;
-            update.Reset()
-                .Bind(1, IsoTime(c.due))
-                .Bind(2, c.stability)
-                .Bind(3, c.difficulty)
-                .Bind(4, qint64(c.reps))
-                .Bind(5, qint64(c.lapses))
-                .Bind(6, IsoTime(c.lastReview))
-                .Bind(7, QString::fromUtf8(it.key()));
-            ok = update.Run();
-        }
-    }
-    if (!ok || !Exec("COMMIT")) {
-        Fail({});
+    if (!Replay(parameters, nullptr) || !Exec("COMMIT")) {
         const QString error = error_;
         Exec("ROLLBACK");
         error_ = error;
         return false;
     }
     return true;
+}
+
+std::optional<Fsrs::Card> Store::Undo(qint64 review, qint64 now, const Fsrs::Parameters &parameters)
+{
+    if (!db_) {
+        Fail(QStringLiteral("进度库未打开"));
+        return std::nullopt;
+    }
+    if (!Exec("BEGIN IMMEDIATE"))
+        return std::nullopt;
+    std::optional<Fsrs::Card> card;
+    QString refused;
+    {
+        Statement find(db_, "SELECT formula FROM review WHERE id = ? AND " Counted);
+        find.Bind(1, review);
+        if (find.Next()) {
+            const QString formula = find.Text(0);
+            Statement undo(db_, "INSERT INTO undo(review_id, undone_at) VALUES (?, ?)");
+            undo.Bind(1, review).Bind(2, IsoTime(now));
+            if (undo.Run() && Replay(parameters, &formula)) {
+                Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ?");
+                select.Bind(1, formula);
+                card = select.Next() ? CardOf(select, now) : Fsrs::Card{};
+                if (!select.Ok())
+                    card.reset();
+            }
+        } else if (find.Ok()) {
+            refused = QStringLiteral("这次评分已撤销或不存在");
+        }
+    }
+    if (!card || !Exec("COMMIT")) {
+        Fail(refused);
+        const QString error = error_;
+        Exec("ROLLBACK");
+        error_ = error;
+        return std::nullopt;
+    }
+    return card;
 }
 
 QString Store::Setting(const QString &key, const QString &fallback)
@@ -588,7 +679,7 @@ QList<Review> Store::ReviewsSince(qint64 since)
     if (!db_)
         return reviews;
     Statement select(db_, "SELECT formula, reviewed_at, rating, elapsed_days FROM review WHERE reviewed_at >= ? "
-                          "ORDER BY id");
+                          "AND " Counted " ORDER BY id");
     select.Bind(1, IsoTime(since));
     while (select.Next()) {
         Review review;
@@ -602,12 +693,35 @@ QList<Review> Store::ReviewsSince(qint64 since)
     return reviews;
 }
 
-qint64 Store::ReviewCount()
+Progress::Extent Store::ExtentOf(sqlite3 *db)
 {
-    if (!db_)
-        return 0;
-    Statement count(db_, "SELECT count(*) FROM review");
-    return count.Next() ? count.Int(0) : 0;
+    Progress::Extent extent;
+    // A store from before reviews could be taken back has no table of them.
+    Statement undo(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'undo'");
+    undo.Next();
+    Statement select(db, undo.Int(0) ? "SELECT count(*), max(reviewed_at) FROM review WHERE " Counted
+                                     : "SELECT count(*), max(reviewed_at) FROM review");
+    if (select.Next()) {
+        extent.reviews = select.Int(0);
+        if (!select.IsNull(1))
+            extent.last = ParseIsoTime(select.Text(1));
+    }
+    return extent;
+}
+
+Extent Store::Extent()
+{
+    return db_ ? ExtentOf(db_) : Progress::Extent{};
+}
+
+std::optional<Extent> Store::ExtentOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    std::optional<Progress::Extent> extent;
+    if (OpenHandle(path, SQLITE_OPEN_READONLY, &db) == SQLITE_OK)
+        extent = ExtentOf(db);
+    CloseHandle(db);
+    return extent;
 }
 
 bool Store::Backup(const QString &path)
@@ -685,22 +799,25 @@ bool Store::ExportCsv(const QString &path)
         return value;
     };
     // A byte-order mark, so that spreadsheets read the Chinese as UTF-8. The
-    // log's own columns, then two for reading it: the time of the review on
-    // this computer's clock, with its offset, and the rating's name.
+    // log's own columns, then three for reading it: the time of the review on
+    // the clock it was made on, with its offset; the rating's name; and when
+    // it was taken back, for a review that no longer counts.
     QByteArray out("\xEF\xBB\xBF""id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                   "stability,difficulty,due,reviewed_at_local,rating_name\r\n");
+                   "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at\r\n");
     Statement select(db_, "SELECT id, formula, reviewed_at, rating, elapsed_days, duration_ms, lines, lines_right, "
-                          "stability, difficulty, due FROM review ORDER BY id");
+                          "stability, difficulty, due, utc_offset, undone_at FROM review "
+                          "LEFT JOIN undo ON undo.review_id = review.id ORDER BY id");
+    constexpr int Columns = 12;
     while (select.Next()) {
         QStringList row;
-        for (int i = 0; i < 11; ++i)
+        for (int i = 0; i < Columns; ++i)
             row << (select.IsNull(i) ? QString() : field(select.Text(i)));
         QString local;
         if (const auto at = ParseIsoTime(select.Text(2))) {
-            const QDateTime time = QDateTime::fromSecsSinceEpoch(*at);
-            local = time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+            const int offset = int(std::clamp(select.Int(11), -MaximumOffset, MaximumOffset));
+            local = QDateTime::fromSecsSinceEpoch(*at, Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
         }
-        row << local << RatingName(int(select.Int(3)));
+        row << local << RatingName(int(select.Int(3))) << (select.IsNull(12) ? QString() : field(select.Text(12)));
         out += row.join(u',').toUtf8() + "\r\n";
         if (out.size() > (1 << 20)) {
             file.write(out);

@@ -28,6 +28,25 @@ struct ReviewInfo
 // for anything else.
 QString RatingName(int rating);
 
+// A rating as the store recorded it.
+struct Rated
+{
+    Fsrs::Outcome outcome;
+    qint64 review = 0; // its row in the log, to take it back by
+};
+
+// How much a store holds: the reviews that count, and the latest one's time.
+struct Extent
+{
+    qint64 reviews = 0;
+    std::optional<qint64> last; // UTC seconds
+};
+
+// The settings kept in the store.
+inline const QString RetentionKey = QStringLiteral("desired_retention");
+inline const QString NewPerDayKey = QStringLiteral("new_per_day");
+constexpr double MinimumRetention = 0.80, MaximumRetention = 0.97;
+
 // One review as the log keeps it.
 struct Review
 {
@@ -42,7 +61,7 @@ class Store
 public:
     // Written in `PRAGMA application_id` ("BRVD") and `user_version`.
     static constexpr int ApplicationId = 0x42525644;
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
     enum class Status { Ok, NotAStore, Damaged, Newer, CannotOpen };
 
@@ -67,19 +86,28 @@ public:
     static Status Check(const QString &path, QString *why);
 
     QHash<QString, Fsrs::Card> Cards();
-    // Records `rating` of `formula` at `now`, from the card as the store has
-    // it; the card after the rating, or nothing (Error() says why).
-    std::optional<Fsrs::Outcome> Rate(const QString &formula, Fsrs::Rating rating, qint64 now,
-                                      const Fsrs::Parameters &parameters, const ReviewInfo &info);
+    // Records `rating` of `formula` at `now`, on a clock `offset` seconds east
+    // of UTC, from the card as the store has it; the card after the rating
+    // and the review's row, or nothing (Error() says why).
+    std::optional<Rated> Rate(const QString &formula, Fsrs::Rating rating, qint64 now, int offset,
+                              const Fsrs::Parameters &parameters, const ReviewInfo &info);
+    // Takes back the review in row `review`: the log keeps it and notes when
+    // it was taken back, and its formula's card is worked out again from the
+    // reviews that still count. The card after, new when none is left.
+    std::optional<Fsrs::Card> Undo(qint64 review, qint64 now, const Fsrs::Parameters &parameters);
     // Every card worked out again from the review log.
     bool Reschedule(const Fsrs::Parameters &parameters);
+    // The scheduler's parameters as the store's settings give them.
+    Fsrs::Parameters StoredParameters();
 
     QString Setting(const QString &key, const QString &fallback);
     bool SetSetting(const QString &key, const QString &value);
 
-    // Reviews at or after `since` (UTC seconds), oldest first.
+    // Reviews that count at or after `since` (UTC seconds), oldest first.
     QList<Review> ReviewsSince(qint64 since);
-    qint64 ReviewCount();
+    Progress::Extent Extent();
+    // Of the store at `path`, read-only; nothing when it cannot be opened.
+    static std::optional<Progress::Extent> ExtentOf(const QString &path);
 
     // A consistent copy at `path`, which must not exist yet.
     bool Backup(const QString &path);
@@ -95,6 +123,11 @@ private:
     bool Prepare();
     bool Fail(const QString &what);
     bool Migrate();
+    // Writes `card` as the card of `formula`; a new card is no row at all.
+    bool WriteCard(const QString &formula, const Fsrs::Card &card);
+    // Works out the cards again from the log: of `formula`, or of all.
+    bool Replay(const Fsrs::Parameters &parameters, const QString *formula);
+    static Progress::Extent ExtentOf(sqlite3 *db);
 
     sqlite3 *db_ = nullptr;
     bool open_ = false;

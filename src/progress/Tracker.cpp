@@ -14,11 +14,10 @@ namespace Progress {
 
 namespace {
 
-const QString RetentionKey = QStringLiteral("desired_retention");
-const QString NewPerDayKey = QStringLiteral("new_per_day");
-constexpr double MinimumRetention = 0.80, MaximumRetention = 0.97;
 constexpr int MaximumNewPerDay = 50;
-constexpr int DayTurnsAt = 4; // o'clock, local time
+using Fsrs::DayTurnsAt;
+// The automatic backups kept: the latest days', and one a week before them.
+constexpr int DailyBackups = 7, WeeklyBackups = 4;
 
 QString Native(const QString &path)
 {
@@ -105,9 +104,8 @@ QString Tracker::RecordingText() const
 
 void Tracker::LoadSettings()
 {
+    parameters_ = store_.StoredParameters();
     bool ok = false;
-    const double retention = store_.Setting(RetentionKey, QString()).toDouble(&ok);
-    parameters_.retention = ok ? std::clamp(retention, MinimumRetention, MaximumRetention) : 0.9;
     const int fresh = store_.Setting(NewPerDayKey, QString()).toInt(&ok);
     newPerDay_ = ok ? std::clamp(fresh, 0, MaximumNewPerDay) : 10;
 }
@@ -156,19 +154,105 @@ std::array<int, 4> Tracker::Intervals(const QString &key) const
     const Fsrs::Card card = Card(key);
     const qint64 now = Now();
     std::array<int, 4> days{};
+    const qint64 day = Fsrs::StudyDay(now, OffsetAt(now));
     for (int rating = Fsrs::Again; rating <= Fsrs::Easy; ++rating)
-        days[rating - 1] = Fsrs::Review(card, Fsrs::Rating(rating), now, parameters_).interval;
+        days[rating - 1] = Fsrs::Review(card, Fsrs::Rating(rating), now, day, parameters_).interval;
     return days;
 }
 
-QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info)
+int Tracker::OffsetAt(qint64 time)
 {
-    const auto outcome = store_.Rate(key, rating, Now(), parameters_, info);
-    if (!outcome)
+    return QDateTime::fromSecsSinceEpoch(time).offsetFromUtc();
+}
+
+QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, qint64 *review)
+{
+    const qint64 now = Now();
+    const auto rated = store_.Rate(key, rating, now, OffsetAt(now), parameters_, info);
+    if (!rated)
         return QStringLiteral("评分未能保存：%1").arg(store_.Error());
-    cards_.insert(key, outcome->card);
+    if (review)
+        *review = rated->review;
+    cards_.insert(key, rated->outcome.card);
+    BackUpToday(now);
     emit Changed();
     return {};
+}
+
+QString Tracker::Undo(qint64 review)
+{
+    const auto card = store_.Undo(review, Now(), parameters_);
+    if (!card)
+        return QStringLiteral("未能撤销评分：%1").arg(store_.Error());
+    cards_ = store_.Cards();
+    emit Changed();
+    return {};
+}
+
+QString Tracker::BackupFolder() const
+{
+    return QFileInfo(path_).absolutePath() + QStringLiteral("/backups");
+}
+
+QList<Tracker::Kept> Tracker::Backups() const
+{
+    // progress-yyyy-MM-dd.sqlite, by the study day it was made on.
+    QList<Kept> kept;
+    const QDir folder(BackupFolder());
+    for (const QString &name : folder.entryList({QStringLiteral("progress-*.sqlite")}, QDir::Files, QDir::Name)) {
+        const QDate day = QDate::fromString(name.mid(9, 10), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid() && name.size() == 26)
+            kept.prepend({folder.filePath(name), day});
+    }
+    return kept;
+}
+
+void Tracker::BackUpToday(qint64 now)
+{
+    if (!Recording())
+        return;
+    const QDate day = QDateTime::fromSecsSinceEpoch(DayStart(now)).date();
+    if (day == backedUp_)
+        return;
+    backedUp_ = day; // one try a day: a failure does not slow every rating
+    const QString path = BackupFolder() + QStringLiteral("/progress-%1.sqlite").arg(day.toString(Qt::ISODate));
+    if (QFileInfo::exists(path))
+        return;
+    // Made under another name and renamed when whole.
+    const QString partial = path + QStringLiteral(".partial");
+    QString error;
+    if (!QDir().mkpath(BackupFolder()))
+        error = QStringLiteral("无法创建文件夹 %1").arg(Native(BackupFolder()));
+    else if (!store_.Backup(partial))
+        error = store_.Error();
+    else if (!QFile::rename(partial, path))
+        error = QStringLiteral("无法写入 %1").arg(Native(path));
+    if (!error.isEmpty()) {
+        QFile::remove(partial);
+        if (!backupFailed_)
+            backupWarning_ = QStringLiteral("自动备份未能完成（评分已保存）：%1").arg(error);
+        backupFailed_ = true;
+        return;
+    }
+    // The latest days' kept whole; before them, the latest of each week.
+    const QList<Kept> backups = Backups();
+    QSet<QPair<int, int>> weeks;
+    QStringList surplus;
+    for (qsizetype i = DailyBackups; i < backups.size(); ++i) {
+        int year = 0;
+        const int week = backups[i].day.weekNumber(&year);
+        if (weeks.size() < WeeklyBackups && !weeks.contains({year, week}))
+            weeks.insert({year, week});
+        else
+            surplus.prepend(backups[i].path); // the oldest first
+    }
+    for (const QString &file : surplus)
+        QFile::remove(file);
+}
+
+QString Tracker::TakeBackupWarning()
+{
+    return std::exchange(backupWarning_, QString());
 }
 
 void Tracker::Refresh()
@@ -196,15 +280,24 @@ Queue Tracker::Today()
             due.append({Fsrs::RetrievabilityAt(*card, now, parameters_), i});
     }
     std::stable_sort(due.begin(), due.end(), [](const Due &a, const Due &b) { return a.retrievability < b.retrievability; });
-    // New formulas already begun today count against the day's limit.
+    // New formulas already begun today count against the day's limit, and
+    // one whose latest rating today was Again stays in today's review, after
+    // the due ones, whatever window was closed since.
     int begun = 0;
-    for (const Review &review : store_.ReviewsSince(DayStart(now)))
+    QStringList again;
+    for (const Review &review : store_.ReviewsSince(DayStart(now))) {
         begun += !review.elapsedDays.has_value();
+        again.removeOne(review.formula);
+        if (review.rating == Fsrs::Again && keys_.contains(review.formula))
+            again.append(review.formula);
+    }
     const int room = std::max(0, newPerDay_ - begun);
     Queue queue;
     for (const Due &d : due)
-        queue.keys << formulas_[d.order].key;
-    queue.reviews = int(due.size());
+        if (!again.contains(formulas_[d.order].key))
+            queue.keys << formulas_[d.order].key;
+    queue.keys += again;
+    queue.reviews = int(queue.keys.size());
     queue.fresh = int(std::min<qsizetype>(room, fresh.size()));
     for (int i = 0; i < queue.fresh; ++i)
         queue.keys << formulas_[fresh[i]].key;
@@ -288,41 +381,28 @@ QString Tracker::Backup(const QString &path)
     return store_.Backup(path) ? QString() : QStringLiteral("备份失败：%1").arg(store_.Error());
 }
 
-QString Tracker::Restore(const QString &path)
+QString Tracker::Restore(const QString &path, QString *kept)
 {
     QString why;
     if (Store::Check(path, &why) != Store::Status::Ok)
         return QStringLiteral("%1 不是可用的进度备份：%2。当前进度未作改动。").arg(Native(path), why);
-    if (!Recording()) {
+    if (Recording()) {
+        // The store as it was is kept first, under a name of its own that no
+        // later restore reuses: a consistent copy, with no -wal or -shm
+        // beside it. Then the backup's contents replace the store's in one
+        // transaction, so that a failure leaves the store as it was.
+        const QString stamp = QDateTime::fromSecsSinceEpoch(Now()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = path_ + QStringLiteral(".before-restore-") + stamp;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = path_ + QStringLiteral(".before-restore-%1-%2").arg(stamp).arg(n);
+        if (!store_.Backup(aside))
+            return QStringLiteral("恢复失败：无法先保存当前进度：%1。当前进度未作改动。").arg(store_.Error());
+        if (kept)
+            *kept = aside;
         if (!store_.LoadFrom(path))
-            return QStringLiteral("恢复失败：%1").arg(store_.Error());
-    } else {
-        // Made whole beside the store first; then the store steps aside as .bak.
-        const QString incoming = path_ + QStringLiteral(".restoring");
-        for (const QString &file : QStringList{incoming, incoming + Companions[0], incoming + Companions[1]})
-            QFile::remove(file);
-        {
-            Store fresh;
-            if (fresh.OpenFile(incoming) != Store::Status::Ok || !fresh.LoadFrom(path)) {
-                const QString error = fresh.Error();
-                fresh.Close();
-                QFile::remove(incoming);
-                return QStringLiteral("恢复失败：%1。当前进度未作改动。").arg(error);
-            }
-        }
-        store_.Close();
-        const QString kept = path_ + QStringLiteral(".bak");
-        QFile::remove(kept);
-        if (!QFile::rename(path_, kept)) {
-            OpenExisting();
-            return QStringLiteral("恢复失败：无法替换 %1").arg(Native(path_));
-        }
-        if (!QFile::rename(incoming, path_)) {
-            QFile::rename(kept, path_);
-            OpenExisting();
-            return QStringLiteral("恢复失败：无法替换 %1").arg(Native(path_));
-        }
-        OpenExisting();
+            return QStringLiteral("恢复失败：%1。当前进度未作改动，另存于 %2。").arg(store_.Error(), Native(aside));
+    } else if (!store_.LoadFrom(path)) {
+        return QStringLiteral("恢复失败：%1").arg(store_.Error());
     }
     cards_ = store_.Cards();
     LoadSettings();

@@ -73,6 +73,8 @@ public:
     // and ends, and the end of the one `days` later.
     static qint64 DayStart(qint64 time);
     static qint64 DayEnd(qint64 time, int days = 0);
+    // The local clock's offset from UTC at `time`, in seconds.
+    static int OffsetAt(qint64 time);
 
     double Retention() const { return parameters_.retention; }
     int NewPerDay() const { return newPerDay_; }
@@ -84,8 +86,25 @@ public:
     Fsrs::Card Card(const QString &key) const { return cards_.value(key); }
     // The days to the next review for each rating, Again to Easy, if rated now.
     std::array<int, 4> Intervals(const QString &key) const;
-    // Records a rating; an empty string, or why it could not be saved.
-    QString Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info);
+    // Records a rating; an empty string, or why it could not be saved. The
+    // review's row in `review`, to take it back by. The first rating of a
+    // study day backs the store up (see Backups()).
+    QString Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, qint64 *review = nullptr);
+    // Takes back the rating in row `review`; an empty string, or why not.
+    QString Undo(qint64 review);
+    // A failed automatic backup, said once a run; empty otherwise.
+    QString TakeBackupWarning();
+
+    // An automatic backup: its file, and the study day it was made on.
+    struct Kept
+    {
+        QString path;
+        QDate day;
+    };
+    // The automatic backups, newest first: the last seven study days with a
+    // rating, and before them one for each of four weeks.
+    QList<Kept> Backups() const;
+    QString BackupFolder() const;
 
     // Reads the cards again, for ratings another reader made.
     void Refresh();
@@ -96,7 +115,11 @@ public:
     QString TurnOn();
     QString TurnOff();
     QString Backup(const QString &path);
-    QString Restore(const QString &path);
+    // Replaces the progress with the backup at `path`; a store on disk is
+    // kept first, its copy's path in `kept`.
+    QString Restore(const QString &path, QString *kept = nullptr);
+    // How much is held now, as Store::ExtentOf tells of a backup.
+    Extent Held() { return store_.Extent(); }
     QString Export(const QString &path);
 
 signals:
@@ -105,6 +128,7 @@ signals:
 private:
     void LoadSettings();
     void OpenExisting();
+    void BackUpToday(qint64 now);
 
     QString path_;
     QString notice_;
@@ -116,6 +140,9 @@ private:
     Fsrs::Parameters parameters_;
     int newPerDay_ = 10;
     std::function<qint64()> clock_;
+    QDate backedUp_; // the study day last backed up, or tried
+    bool backupFailed_ = false;
+    QString backupWarning_;
 };
 
 } // namespace Progress

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (store.OpenFile(path) == Progress::Store::Status::Ok) {
         store.Cards();
         store.ReviewsSince(0);
-        store.Rate(QStringLiteral("补益之剂/四君子汤"), Fsrs::Good, 1772618400, {}, {});
+        store.Rate(QStringLiteral("补益之剂/四君子汤"), Fsrs::Good, 1772618400, 28800, {}, {});
+        store.Undo(1, 1772618500, {});
     }
     return 0;
 }

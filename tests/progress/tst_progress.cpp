@@ -112,6 +112,11 @@ private slots:
     void schedule();
     void clockSetBack();
     void studyDay();
+    void elapsedStudyDays_data();
+    void elapsedStudyDays();
+    void migrationReplaysTheLog();
+    void undoRating();
+    void automaticBackups();
     void todaysQueue();
     void nothingWrittenUntilTurnedOn();
     void recordingLastsAndStops();
@@ -192,7 +197,7 @@ void TestProgress::schedule()
     for (int i = 0; i < history.size(); ++i) {
         const Step &step = history[i];
         now += qint64(step.gapDays * Fsrs::Day);
-        const Fsrs::Outcome outcome = Fsrs::Review(card, step.rating, now, parameters);
+        const Fsrs::Outcome outcome = Fsrs::Review(card, step.rating, now, Fsrs::StudyDay(now, 0), parameters);
         card = outcome.card;
         const QByteArray where = QByteArray::number(i + 1);
         if (step.stability < 50000) // the last row checks the cap only
@@ -208,10 +213,11 @@ void TestProgress::schedule()
 void TestProgress::clockSetBack()
 {
     const Fsrs::Parameters parameters;
-    Fsrs::Card card = Fsrs::Review({}, Fsrs::Good, Start, parameters).card;
+    Fsrs::Card card = Fsrs::Review({}, Fsrs::Good, Start, Fsrs::StudyDay(Start, 0), parameters).card;
     for (const std::int64_t back : {std::int64_t(1), Fsrs::Day, 400 * Fsrs::Day}) {
         for (int rating = Fsrs::Again; rating <= Fsrs::Easy; ++rating) {
-            const Fsrs::Outcome outcome = Fsrs::Review(card, Fsrs::Rating(rating), Start - back, parameters);
+            const Fsrs::Outcome outcome
+                = Fsrs::Review(card, Fsrs::Rating(rating), Start - back, Fsrs::StudyDay(Start - back, 0), parameters);
             QVERIFY(outcome.interval >= 1);
             QVERIFY(outcome.card.due > Start - back);
             QVERIFY(outcome.card.stability > 0 && std::isfinite(outcome.card.stability));
@@ -240,10 +246,10 @@ void TestProgress::studyDay()
     auto tracker = fixture.Open();
     tracker->SetNewPerDay(0);
     const QString early = tracker->Formulas()[0].key, late = tracker->Formulas()[1].key;
-    fixture.now = at(-1, 3, 0); // rated a day (interval 1 after Again) before
-    QVERIFY(tracker->Rate(early, Fsrs::Again, {}).isEmpty());
+    fixture.now = at(-1, 3, 0); // rated a day (interval 1 after Hard) before
+    QVERIFY(tracker->Rate(early, Fsrs::Hard, {}).isEmpty());
     fixture.now = at(-1, 5, 0);
-    QVERIFY(tracker->Rate(late, Fsrs::Again, {}).isEmpty());
+    QVERIFY(tracker->Rate(late, Fsrs::Hard, {}).isEmpty());
     fixture.now = at(-1, 22, 0);
     QCOMPARE(tracker->Today().keys, QStringList{early});
     fixture.now = at(0, 3, 30);
@@ -252,11 +258,226 @@ void TestProgress::studyDay()
     QCOMPARE(tracker->Today().keys, (QStringList{early, late}));
 }
 
+void TestProgress::elapsedStudyDays_data()
+{
+    // Each review at a time on the clock it was made on, with that clock's
+    // offset: the elapsed days of the last are study days apart, whatever the
+    // hours between.
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::newRow("evening, then the next morning") << QStringList{"2026-05-10T21:00:00+08:00", "2026-05-11T08:00:00+08:00"} << qint64(1);
+    QTest::newRow("03:59, then 04:01") << QStringList{"2026-05-10T03:59:00+08:00", "2026-05-10T04:01:00+08:00"} << qint64(1);
+    QTest::newRow("04:01, then 03:59 the next date") << QStringList{"2026-05-10T04:01:00+08:00", "2026-05-11T03:59:00+08:00"} << qint64(0);
+    QTest::newRow("morning, then after midnight") << QStringList{"2026-05-10T08:00:00+00:00", "2026-05-11T01:00:00+00:00"} << qint64(0);
+    QTest::newRow("a week") << QStringList{"2026-05-10T23:00:00+08:00", "2026-05-17T05:00:00+08:00"} << qint64(7);
+    // 22 hours, across a flight west: two study days of their own zones.
+    QTest::newRow("east, then west") << QStringList{"2026-05-10T22:00:00+08:00", "2026-05-11T05:00:00-07:00"} << qint64(1);
+    // Two hours, from before 04:00 in one zone to evening in the next.
+    QTest::newRow("west, then east") << QStringList{"2026-05-10T03:00:00-07:00", "2026-05-10T20:00:00+08:00"} << qint64(1);
+    QTest::newRow("clock set back a day") << QStringList{"2026-05-11T09:00:00+08:00", "2026-05-10T09:00:00+08:00"} << qint64(0);
+}
+
+void TestProgress::elapsedStudyDays()
+{
+    QFETCH(QStringList, times);
+    QFETCH(qint64, elapsed);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    const QString formula = QStringLiteral("补益之剂/四君子汤");
+    const Fsrs::Parameters parameters;
+    std::optional<Rated> rated;
+    {
+        Store store;
+        QCOMPARE(store.OpenFile(path), Store::Status::Ok);
+        for (const QString &time : times) {
+            const QDateTime at = QDateTime::fromString(time, Qt::ISODate);
+            rated = store.Rate(formula, Fsrs::Good, at.toSecsSinceEpoch(), at.offsetFromUtc(), parameters, {});
+            QVERIFY(rated);
+        }
+    }
+    QCOMPARE(rated->outcome.elapsedDays, std::optional<qint64>(elapsed));
+    const QDateTime last = QDateTime::fromString(times.last(), Qt::ISODate);
+    QCOMPARE(Rows(path, "SELECT utc_offset FROM review ORDER BY id").last(), QString::number(last.offsetFromUtc()));
+    // The card the rating wrote is the one a replay of the log gives, in
+    // any zone the store is opened in later.
+    Store store;
+    QCOMPARE(store.OpenFile(path), Store::Status::Ok);
+    QVERIFY(store.Reschedule(parameters));
+    const Fsrs::Card card = store.Cards().value(formula);
+    QCOMPARE(card.stability, rated->outcome.card.stability);
+    QCOMPARE(card.lastDay, rated->outcome.card.lastDay);
+    QCOMPARE(card.due, rated->outcome.card.due);
+}
+
+void TestProgress::migrationReplaysTheLog()
+{
+    // A store of the first version, as it was written: elapsed days in
+    // 24-hour periods, no offsets, no undo.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    const QString formula = QStringLiteral("补益之剂/四君子汤");
+    const QDateTime evening(QDate(2026, 5, 10), QTime(21, 0)), morning(QDate(2026, 5, 11), QTime(8, 0));
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        const QByteArray sql = QStringLiteral(R"(
+PRAGMA application_id=1112692292; PRAGMA user_version=1; PRAGMA journal_mode=WAL;
+CREATE TABLE card(formula TEXT PRIMARY KEY, state INTEGER NOT NULL, due TEXT NOT NULL, stability REAL NOT NULL,
+    difficulty REAL NOT NULL, reps INTEGER NOT NULL, lapses INTEGER NOT NULL, last_review TEXT NOT NULL);
+CREATE TABLE review(id INTEGER PRIMARY KEY, formula TEXT NOT NULL, reviewed_at TEXT NOT NULL,
+    rating INTEGER NOT NULL CHECK (rating BETWEEN 1 AND 4), elapsed_days INTEGER, duration_ms INTEGER, lines INTEGER,
+    lines_right INTEGER, stability REAL NOT NULL, difficulty REAL NOT NULL, due TEXT NOT NULL);
+CREATE INDEX review_time ON review(reviewed_at);
+CREATE INDEX review_formula ON review(formula, id);
+CREATE TABLE setting(key TEXT PRIMARY KEY, value);
+INSERT INTO setting VALUES ('desired_retention', '0.90');
+INSERT INTO review VALUES (1, '%1', '%2', 3, NULL, 5000, 4, 4, 2.3065, 2.1181, '2026-05-12T13:00:00Z');
+INSERT INTO review VALUES (2, '%1', '%3', 3, 0, 4000, 4, 4, 2.3065, 2.1112, '2026-05-13T00:00:00Z');
+INSERT INTO card VALUES ('%1', 2, '2026-05-13T00:00:00Z', 2.3065, 2.1112, 2, 0, '%3');
+)")
+                                  .arg(formula, IsoTime(evening.toSecsSinceEpoch()), IsoTime(morning.toSecsSinceEpoch()))
+                                  .toUtf8();
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Fixture fixture; // for its clock only
+    Tracker tracker(nullptr, path);
+    QVERIFY(tracker.Recording());
+    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"2"});
+    // Nothing of the log is lost; each review has the offset of this
+    // computer's clock then; the card is the replay under study days: the
+    // morning review a day after the evening's, no longer the same day's.
+    QCOMPARE(Rows(path, "SELECT duration_ms FROM review ORDER BY id"), (QStringList{"5000", "4000"}));
+    QCOMPARE(Rows(path, "SELECT utc_offset FROM review ORDER BY id"),
+             (QStringList{QString::number(evening.offsetFromUtc()), QString::number(morning.offsetFromUtc())}));
+    const Fsrs::Parameters parameters;
+    const Fsrs::Card first = Fsrs::Review({}, Fsrs::Good, evening.toSecsSinceEpoch(),
+                                          Fsrs::StudyDay(evening.toSecsSinceEpoch(), evening.offsetFromUtc()), parameters)
+                                 .card;
+    const Fsrs::Outcome second = Fsrs::Review(first, Fsrs::Good, morning.toSecsSinceEpoch(),
+                                              Fsrs::StudyDay(morning.toSecsSinceEpoch(), morning.offsetFromUtc()),
+                                              parameters);
+    QCOMPARE(second.elapsedDays, std::optional<qint64>(1));
+    const Fsrs::Card card = tracker.Card(formula);
+    QCOMPARE(card.reps, 2);
+    QCOMPARE(card.stability, second.card.stability);
+    QVERIFY(card.stability > 2.3065);
+    QCOMPARE(card.due, second.card.due);
+    QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
+}
+
+void TestProgress::undoRating()
+{
+    Fixture fixture;
+    auto tracker = fixture.Open();
+    QCOMPARE(tracker->TurnOn(), QString());
+    const QString key = tracker->Formulas()[4].key, other = tracker->Formulas()[5].key;
+    qint64 first = 0, second = 0, third = 0;
+    QVERIFY(tracker->Rate(key, Fsrs::Good, {}, &first).isEmpty());
+    const Fsrs::Card afterFirst = tracker->Card(key);
+    fixture.now += 2 * Fsrs::Day;
+    QVERIFY(tracker->Rate(key, Fsrs::Again, {}, &second).isEmpty());
+    QVERIFY(tracker->Rate(other, Fsrs::Easy, {}, &third).isEmpty());
+    QVERIFY(first > 0 && second > first && third > second);
+
+    // Taken back: the card is the one before, the log keeps the review and
+    // the undo, and the review counts nowhere.
+    QCOMPARE(tracker->Undo(second), QString());
+    const Fsrs::Card card = tracker->Card(key);
+    QCOMPARE(card.reps, afterFirst.reps);
+    QCOMPARE(card.stability, afterFirst.stability);
+    QCOMPARE(card.due, afterFirst.due);
+    QCOMPARE(card.lapses, 0);
+    QCOMPARE(Rows(fixture.Path(), "SELECT count(*) FROM review"), QStringList{"3"});
+    QCOMPARE(Rows(fixture.Path(), "SELECT review_id FROM undo"), QStringList{QString::number(second)});
+    QCOMPARE(tracker->Held().reviews, 2);
+    QCOMPARE(tracker->Today().keys.first(), key); // due today, and no longer as today's Again
+    QVERIFY(!tracker->Undo(second).isEmpty());    // once only
+    QCOMPARE(tracker->Card(other).reps, 1);       // the other formula untouched
+
+    // The card is its replay, also from a tracker opened afresh.
+    QCOMPARE(tracker->Undo(first), QString());
+    QVERIFY(tracker->Card(key).IsNew());
+    auto again = fixture.Open();
+    QVERIFY(again->Card(key).IsNew());
+    QCOMPARE(again->Card(other).reps, 1);
+    const QString csv = fixture.folder.filePath(QStringLiteral("log.csv"));
+    QCOMPARE(again->Export(csv), QString());
+    QFile exported(csv);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[1].section(u',', -1), IsoTime(fixture.now)); // undone
+    QCOMPARE(rows[2].section(u',', -1), IsoTime(fixture.now));
+    QCOMPARE(rows[3].section(u',', -1), QString());
+}
+
+void TestProgress::automaticBackups()
+{
+    Fixture fixture;
+    auto tracker = fixture.Open();
+    const QString key = tracker->Formulas()[0].key;
+    QVERIFY(tracker->Rate(key, Fsrs::Good, {}).isEmpty()); // in memory: nothing written
+    QVERIFY(!QFileInfo::exists(tracker->BackupFolder()));
+    QCOMPARE(tracker->TurnOn(), QString());
+
+    // Forty study days, two ratings on most: one backup on each, named by
+    // the day; the last seven kept, and the latest of four weeks before them.
+    QList<QDate> days;
+    const auto noon = [](int day) { return QDateTime(QDate(2026, 3, 4).addDays(day), QTime(12, 0)).toSecsSinceEpoch(); };
+    for (int day = 0; day < 40; ++day) {
+        fixture.now = noon(day);
+        if (day % 9 == 4)
+            continue; // a day off
+        days.prepend(QDateTime::fromSecsSinceEpoch(Tracker::DayStart(fixture.now)).date());
+        QVERIFY(tracker->Rate(key, Fsrs::Good, {}).isEmpty());
+        fixture.now += 3600;
+        QVERIFY(tracker->Rate(key, Fsrs::Hard, {}).isEmpty());
+    }
+    const QList<Tracker::Kept> kept = tracker->Backups();
+    QList<QDate> expected = days.mid(0, 7);
+    QSet<int> weeks;
+    for (const QDate &day : days.mid(7))
+        if (weeks.size() < 4 && !weeks.contains(day.weekNumber())) {
+            weeks.insert(day.weekNumber());
+            expected << day;
+        }
+    QList<QDate> found;
+    for (const Tracker::Kept &backup : kept) {
+        found << backup.day;
+        QCOMPARE(QFileInfo(backup.path).fileName(),
+                 QStringLiteral("progress-%1.sqlite").arg(backup.day.toString(Qt::ISODate)));
+    }
+    QCOMPARE(found, expected);
+    QCOMPARE(QDir(tracker->BackupFolder()).entryList(QDir::Files).size(), 11); // no partial copy left
+    // Each a whole store, as it was after the day's first rating.
+    const QString latest = kept.first().path;
+    QCOMPARE(IntegrityOf(latest), QStringLiteral("ok"));
+    // (the first in memory, before recording began)
+    QCOMPARE(Rows(latest, "SELECT count(*) FROM review"), QStringList{QString::number(2 * days.size())});
+    QCOMPARE(tracker->TakeBackupWarning(), QString());
+
+    // A backup that cannot be made blocks no rating, and is said once.
+    QVERIFY(QDir(tracker->BackupFolder()).removeRecursively());
+    QFile blocker(tracker->BackupFolder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (int day = 40; day < 43; ++day) {
+        fixture.now = noon(day);
+        QCOMPARE(tracker->Rate(key, Fsrs::Good, {}), QString());
+        const QString warning = tracker->TakeBackupWarning();
+        QCOMPARE(warning.isEmpty(), day > 40);
+        if (day == 40)
+            QVERIFY2(warning.contains(QStringLiteral("自动备份未能完成")), qPrintable(warning));
+    }
+    QCOMPARE(tracker->Card(key).reps, 2 * int(days.size()) + 4);
+}
+
 void TestProgress::todaysQueue()
 {
     Fixture fixture;
     auto tracker = fixture.Open();
-    const QList<Formula> &formulas = tracker->Formulas();
+    const QList<Formula> formulas = tracker->Formulas(); // kept over a tracker opened again
     QCOMPARE(formulas.size(), 307);
     QCOMPARE(tracker->Groups().size(), 22);
     QCOMPARE(formulas.first().key, QStringLiteral("补益之剂/四君子汤"));
@@ -272,12 +493,24 @@ void TestProgress::todaysQueue()
     QCOMPARE(queue.keys.first(), formulas[0].key);
     QCOMPARE(queue.keys.last(), formulas[9].key);
 
-    // Three begun today: seven new ones left; they come after the due ones.
+    // Three begun today: seven new ones left. The one rated Again stays in
+    // today's review, read from the log by a tracker opened afresh, until it
+    // is rated again today; new ones come after.
     for (int i = 0; i < 3; ++i)
         QVERIFY(tracker->Rate(formulas[i].key, i == 0 ? Fsrs::Again : Fsrs::Good, {}).isEmpty());
+    QCOMPARE(tracker->TurnOn(), QString());
+    tracker = fixture.Open();
     queue = tracker->Today();
     QCOMPARE(queue.fresh, 7);
-    QCOMPARE(queue.keys.first(), formulas[3].key);
+    QCOMPARE(queue.reviews, 1);
+    QCOMPARE(queue.keys.mid(0, 2), (QStringList{formulas[0].key, formulas[3].key}));
+    QVERIFY(tracker->Rate(formulas[0].key, Fsrs::Again, {}).isEmpty());
+    QCOMPARE(tracker->Today().keys.first(), formulas[0].key);
+    QVERIFY(tracker->Rate(formulas[0].key, Fsrs::Hard, {}).isEmpty());
+    QCOMPARE(tracker->Today().keys.first(), formulas[3].key);
+    QVERIFY(tracker->Rate(formulas[0].key, Fsrs::Again, {}).isEmpty()); // again, at the end of the day
+    QCOMPARE(tracker->Today().keys.first(), formulas[0].key);
+    QVERIFY(tracker->Rate(formulas[0].key, Fsrs::Good, {}).isEmpty());
 
     // Days later: the least well remembered first.
     QVERIFY(tracker->Rate(formulas[10].key, Fsrs::Easy, {}).isEmpty());
@@ -599,14 +832,34 @@ void TestProgress::backupRestoreExport()
         QVERIFY2(!why.isEmpty() && why.at(0).unicode() > 0x7f, qPrintable(error));
         QCOMPARE(tracker->Card(key).reps, 2);
     }
-    QVERIFY(!QFileInfo::exists(fixture.Path() + QStringLiteral(".bak")));
+    QVERIFY(QDir(QFileInfo(fixture.Path()).absolutePath())
+                .entryList({QStringLiteral("*before-restore*")}, QDir::Files)
+                .isEmpty());
 
-    // The backup replaces the store, which is kept beside it.
-    QCOMPARE(tracker->Restore(backup), QString());
+    // The backup replaces the store, which is kept beside it under a name
+    // of its own: two restores in a row keep both stores they replaced.
+    const QDir data(QFileInfo(fixture.Path()).absolutePath());
+    const auto kept = [&data] {
+        return data.entryList({QStringLiteral("progress.sqlite.before-restore-*")}, QDir::Files, QDir::Name);
+    };
+    QString first, second;
+    QCOMPARE(tracker->Restore(backup, &first), QString());
     QCOMPARE(tracker->Card(key).reps, 1);
     QVERIFY(tracker->Recording());
-    QVERIFY(QFileInfo::exists(fixture.Path() + QStringLiteral(".bak")));
+    QCOMPARE(kept(), QStringList{QFileInfo(first).fileName()});
+    QVERIFY(QRegularExpression(QStringLiteral("before-restore-\\d{8}-\\d{6}$")).match(first).hasMatch());
+    QVERIFY(tracker->Rate(key, Fsrs::Easy, {}).isEmpty());
+    QCOMPARE(tracker->Restore(backup, &second), QString()); // the same second: a name of its own still
+    QCOMPARE(kept().size(), 2);
+    QVERIFY(second != first);
+    QCOMPARE(Rows(first, "SELECT rating FROM review ORDER BY id"), (QStringList{"2", "3"}));
+    QCOMPARE(Rows(second, "SELECT rating FROM review ORDER BY id"), (QStringList{"2", "4"}));
+    for (const QString &copy : {first, second}) {
+        QCOMPARE(IntegrityOf(copy), QStringLiteral("ok"));
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral("-wal")) && !QFileInfo::exists(copy + QStringLiteral("-shm")));
+    }
     QCOMPARE(IntegrityOf(fixture.Path()), QStringLiteral("ok"));
+    QCOMPARE(fixture.Open()->Card(key).reps, 1);
 
     const QString csv = fixture.folder.filePath(QStringLiteral("log.csv"));
     QCOMPARE(tracker->Export(csv), QString());
@@ -615,18 +868,19 @@ void TestProgress::backupRestoreExport()
     const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows[0].endsWith(QStringLiteral("id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                                            "stability,difficulty,due,reviewed_at_local,rating_name")));
+                                            "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at")));
     QVERIFY2(rows[1].startsWith(QStringLiteral("1,幼科/回春丹,2026-03-04T10:00:00Z,2,,1234,4,3,1.2931,")),
              qPrintable(rows[1]));
-    // The same moment on this computer's clock, with its offset; the rating by name.
+    // The same moment on the clock it was made on, with its offset; the rating by name.
     const QStringList columns = rows[1].split(u',');
-    QCOMPARE(columns.size(), 13);
-    const QDateTime local = QDateTime::fromString(columns[11], Qt::ISODate);
+    QCOMPARE(columns.size(), 15);
+    const int offset = QDateTime::fromSecsSinceEpoch(Start).offsetFromUtc();
+    QCOMPARE(columns[11], QString::number(offset));
+    const QDateTime local = QDateTime::fromString(columns[12], Qt::ISODate);
     QCOMPARE(local.toSecsSinceEpoch(), Start);
-    QCOMPARE(local.offsetFromUtc(), QDateTime::fromSecsSinceEpoch(Start).offsetFromUtc());
-    QVERIFY2(columns[11].endsWith(u'Z') || columns[11].contains(u'+') || columns[11].count(u'-') == 3,
-             qPrintable(columns[11]));
-    QCOMPARE(columns[12], QStringLiteral("困难"));
+    QCOMPARE(local.offsetFromUtc(), offset);
+    QCOMPARE(columns[13], QStringLiteral("困难"));
+    QCOMPARE(columns[14], QString());
     QVERIFY(!tracker->Export(fixture.folder.filePath(QStringLiteral("no/such/folder/log.csv"))).isEmpty());
 }
 
