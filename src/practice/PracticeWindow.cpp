@@ -118,6 +118,10 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , pinyin_(Button(QStringLiteral("拼音(&P)"), this))
     , progress_(progress)
     , ratings_(new QWidget(this))
+    , sameDay_(new QLabel(this))
+    , undoRow_(new QWidget(this))
+    , lastRated_(new QLabel(undoRow_))
+    , undo_(Button(QStringLiteral("撤销评分"), undoRow_))
     , queueLeft_(new QLabel(this))
     , recording_(new QLabel(this))
     , record_(Button(QStringLiteral("开启进度记录"), this))
@@ -166,7 +170,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     for (int rating = 1; rating <= 4; ++rating) {
         auto *button = new QPushButton(ratings_);
         button->setObjectName(QStringLiteral("PracticeRate%1").arg(rating));
-        button->setAutoDefault(true); // Enter and Space take the one with the focus
+        button->setAutoDefault(true); // Enter takes the one with the focus
+        button->installEventFilter(this); // and keys that type text never do
         ratingRow->addWidget(button);
         rateButtons_ << button;
         connect(button, &QPushButton::clicked, this, [this, rating] { Rate(rating); });
@@ -178,6 +183,24 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
         });
     }
     ratings_->hide();
+    sameDay_->setObjectName(QStringLiteral("PracticeSameDay"));
+    sameDay_->setText(QStringLiteral("今天已复习过，明天再来"));
+    sameDay_->setAccessibleName(sameDay_->text());
+    sameDay_->hide();
+    // The last rating of the session, and the button that takes it back.
+    undoRow_->setObjectName(QStringLiteral("PracticeUndoRow"));
+    auto *undoLayout = new QHBoxLayout(undoRow_);
+    undoLayout->setContentsMargins(0, 0, 0, 0);
+    lastRated_->setObjectName(QStringLiteral("PracticeLastRated"));
+    undo_->setObjectName(QStringLiteral("PracticeUndo"));
+    undo_->setToolTip(QStringLiteral("撤销评分 (Ctrl+Z)"));
+    undoLayout->addWidget(lastRated_, 1);
+    undoLayout->addWidget(undo_);
+    undoRow_->hide();
+    connect(undo_, &QPushButton::clicked, this, &PracticeWindow::UndoRating);
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setObjectName(QStringLiteral("PracticeUndoKey"));
+    connect(undoKey, &QShortcut::activated, this, &PracticeWindow::UndoRating);
     queueLeft_->setObjectName(QStringLiteral("PracticeQueue"));
     queueLeft_->hide();
     recording_->setObjectName(QStringLiteral("PracticeRecording"));
@@ -196,7 +219,9 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     layout->addWidget(nearest_);
     layout->addWidget(scroll, 1);
     layout->addWidget(field_);
+    layout->addWidget(sameDay_);
     layout->addWidget(ratings_);
+    layout->addWidget(undoRow_);
     layout->addWidget(saveError_);
     auto *counts = new QHBoxLayout;
     counts->addWidget(formulaCount_);
@@ -255,7 +280,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     });
     // Tab follows the window from top to bottom, left to right.
     QWidget *order[] = {nearest_, field_, rateButtons_[0], rateButtons_[1], rateButtons_[2], rateButtons_[3],
-                        previous_, reveal_, showAll_, hideAll_, next_, pinyin_, record_};
+                        undo_, previous_, reveal_, showAll_, hideAll_, next_, pinyin_, record_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     ShowProgress();
@@ -275,7 +300,6 @@ void PracticeWindow::OpenQueue(const Progress::Queue &queue)
     stale_ = true;
     Sync();
     queue_ = queue.keys;
-    requeued_.clear();
     inQueue_ = true;
     saveError_->hide();
     if (!LoadQueueHead()) {
@@ -346,20 +370,24 @@ void PracticeWindow::Rate(int rating)
     if (!Sync() || !Complete() || rating < 1 || rating > 4)
         return;
     const QString key = Key();
+    Taken taken{0, key, rating, lines_, formulaCorrect_, formulaChecked_, TimeSpent(), queue_, inQueue_,
+                practised_.contains(key)};
     Progress::ReviewInfo info;
-    info.durationMs = shownFor_.isValid() ? shownFor_.elapsed() : -1;
+    info.durationMs = taken.spentMs;
     info.lines = int(lines_.size());
     info.linesRight = int(std::count_if(lines_.cbegin(), lines_.cend(),
                                         [](const Line &l) { return l.check && l.check->Correct(); }));
-    const QString error = progress_->Rate(key, Fsrs::Rating(rating), info);
-    practised_.insert(key); // rated, whether typed or only revealed
+    QString error = progress_->Rate(key, Fsrs::Rating(rating), info, &taken.review);
+    if (error.isEmpty()) {
+        taken_.append(taken);
+        practised_.insert(key); // rated, whether typed or only revealed
+        error = progress_->TakeBackupWarning();
+    }
     saveError_->setText(error);
     if (inQueue_) {
         queue_.removeOne(key);
-        if (rating == Fsrs::Again && !requeued_.contains(key)) {
-            requeued_.insert(key); // once more at the end of today's review
-            queue_.append(key);
-        }
+        if (rating == Fsrs::Again)
+            queue_.append(key); // once more at the end of today's review
         if (!LoadQueueHead()) {
             inQueue_ = false;
             if (error.isEmpty())
@@ -376,6 +404,70 @@ void PracticeWindow::Rate(int rating)
         field_->setFocus();
     else
         next_->setFocus();
+}
+
+void PracticeWindow::UndoRating()
+{
+    if (taken_.isEmpty())
+        return;
+    const Taken taken = taken_.takeLast();
+    const QString error = progress_->Undo(taken.review);
+    if (!error.isEmpty()) {
+        saveError_->setText(error);
+        saveError_->show();
+        Show();
+        return;
+    }
+    stale_ = true;
+    Sync();
+    const int formula = FormulaOf(taken.key);
+    saveError_->setText(QStringLiteral("已撤销：%1 %2").arg(taken.key.section(u'/', -1), Progress::RatingName(taken.rating)));
+    saveError_->show();
+    queue_ = taken.queue;
+    inQueue_ = taken.inQueue;
+    if (!taken.practised)
+        practised_.remove(taken.key);
+    if (formula < 0) {
+        Show();
+        return;
+    }
+    // Back as it was rated: its lines as shown then, where the text still has them.
+    Load(formula);
+    if (taken.lines.size() == lines_.size()) {
+        for (int k = 0; k < lines_.size(); ++k)
+            if (taken.lines[k].text == lines_[k].text)
+                lines_[k] = taken.lines[k];
+            else
+                lines_[k].shown = true;
+        formulaCorrect_ = taken.formulaCorrect;
+        formulaChecked_ = taken.formulaChecked;
+    } else {
+        for (Line &line : lines_)
+            line.shown = true;
+    }
+    spentMs_ = taken.spentMs;
+    Show();
+    FocusRating();
+}
+
+void PracticeWindow::StartClock()
+{
+    if (!activeFor_.isValid())
+        activeFor_.start();
+}
+
+void PracticeWindow::StopClock()
+{
+    if (activeFor_.isValid())
+        spentMs_ += activeFor_.elapsed();
+    activeFor_.invalidate();
+}
+
+qint64 PracticeWindow::TimeSpent() const
+{
+    // A formula left open over lunch counts as ten minutes at most.
+    constexpr qint64 Most = 10 * 60 * 1000;
+    return std::min(Most, spentMs_ + (activeFor_.isValid() ? activeFor_.elapsed() : 0));
 }
 
 void PracticeWindow::OpenAt(int position)
@@ -461,7 +553,10 @@ void PracticeWindow::Load(int formula)
         lines_.append({LineText(verse), false, std::nullopt, false});
     formulaCorrect_ = formulaChecked_ = 0;
     field_->clear();
-    shownFor_.start();
+    spentMs_ = 0;
+    activeFor_.invalidate();
+    if (isActiveWindow())
+        StartClock();
     Show();
 }
 
@@ -598,17 +693,32 @@ void PracticeWindow::Show()
     field_->setEnabled(showing && hidden > 0);
 
     const bool rating = Complete();
+    bool alike = false;
     if (rating) {
         const std::array<int, 4> days = progress_->Intervals(Key());
         const int suggested = SuggestedRating();
+        // Rated again on the day of a review, every rating brings it back
+        // tomorrow: said once, not on four equal buttons.
+        alike = std::all_of(days.cbegin(), days.cend(), [&days](int d) { return d == days[0]; });
         for (int k = 0; k < 4; ++k) {
             QPushButton *button = rateButtons_[k];
-            button->setText(QStringLiteral("%1 · %2天").arg(Progress::RatingName(k + 1)).arg(days[k]));
+            button->setText(alike ? Progress::RatingName(k + 1)
+                                  : QStringLiteral("%1 · %2天").arg(Progress::RatingName(k + 1)).arg(days[k]));
             button->setAccessibleName(button->text() + (k + 1 == suggested ? QStringLiteral("（建议）") : QString()));
         }
+    } else {
+        typedOverRatings_ = false;
     }
     ratings_->setVisible(rating);
+    sameDay_->setVisible(rating && alike);
     field_->setVisible(!rating);
+    if (!taken_.isEmpty()) {
+        const Taken &last = taken_.last();
+        lastRated_->setText(QStringLiteral("上一方：%1 · %2").arg(last.key.section(u'/', -1), Progress::RatingName(last.rating)));
+        lastRated_->setAccessibleName(lastRated_->text());
+        undo_->setAccessibleName(QStringLiteral("撤销评分：%1").arg(lastRated_->text()));
+    }
+    undoRow_->setVisible(!taken_.isEmpty());
     if (inQueue_) {
         int fresh = 0;
         for (const QString &key : queue_)
@@ -741,7 +851,26 @@ void PracticeWindow::keyPressEvent(QKeyEvent *event)
         QApplication::sendEvent(field_, event);
         return;
     }
+    // Over the ratings, typing goes nowhere, and the Enter that would have
+    // checked it does not rate.
+    if (typing && ratings_->isVisible()) {
+        typedOverRatings_ = true;
+        saveError_->setText(QStringLiteral("诗句已全部显示：请按 1–4 评分。"));
+        saveError_->show();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void PracticeWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow() && formula_ >= 0)
+            StartClock();
+        else
+            StopClock();
+    }
+    QDialog::changeEvent(event);
 }
 
 void PracticeWindow::FocusRating()
@@ -766,10 +895,31 @@ bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
             RevealNext();
             return true;
         }
+        // Ctrl+Z in an empty field takes back the last rating; with text in
+        // it, it undoes the typing as in any field.
+        if (key->matches(QKeySequence::Undo) && field_->text().isEmpty()) {
+            UndoRating();
+            return true;
+        }
         // Enter checks the line, and goes no further: the dialog would
         // otherwise take it as a click of the rating that the check focused.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             CheckTyped();
+            return true;
+        }
+    }
+    // A rating takes Enter, a click or its digit: never Space, which reveals
+    // lines up to the last, and never the Enter after typed text.
+    if (rateButtons_.contains(watched) && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space)
+            return true;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && typedOverRatings_) {
+            if (event->type() == QEvent::KeyPress) {
+                typedOverRatings_ = false;
+                saveError_->setText(QStringLiteral("诗句已全部显示，所输入的未作核对：再按回车或 1–4 评分。"));
+                saveError_->show();
+            }
             return true;
         }
     }

@@ -49,6 +49,9 @@ public:
     // Rates the formula shown once all its lines are shown: 1 (again) to 4
     // (easy), then goes on to the next of the queue, or of the text.
     void Rate(int rating);
+    // Takes back the last rating of this session and returns to its formula
+    // with its ratings showing; Ctrl+Z, or the button beside the ratings.
+    void UndoRating();
     // The rating that what was typed suggests, 1 to 3.
     int SuggestedRating() const;
     // The verse's zoom, with its masks and readings, in percent: the text
@@ -68,6 +71,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Line
@@ -96,6 +100,10 @@ private:
     void Present();
     void FocusRating();
     void Announce(const QString &message);
+    // Time spent on the formula shown counts only while the window is active.
+    void StartClock();
+    void StopClock();
+    qint64 TimeSpent() const;
 
     QPlainTextEdit *text_;
     TextIndex::Index index_;
@@ -124,12 +132,32 @@ private:
     int zoomStep_;        // in TextZoom::Steps
 
     Progress::Tracker *progress_;
-    QElapsedTimer shownFor_; // since the formula was loaded
-    QStringList queue_;      // today's review left, the one shown first
-    QSet<QString> requeued_; // rated Again today and put back once
+    QElapsedTimer activeFor_; // since the window last became active, on the formula shown
+    qint64 spentMs_ = 0;      // on the formula shown, before that
+    QStringList queue_;       // today's review left, the one shown first
     bool inQueue_ = false;
     QWidget *ratings_;
+    QLabel *sameDay_; // why the ratings do not differ, when they do not
     QList<QPushButton *> rateButtons_;
+    bool typedOverRatings_ = false; // text typed while the ratings showed: Enter does not rate
+
+    // A rating of this session, with what is needed to return to it.
+    struct Taken
+    {
+        qint64 review = 0;
+        QString key;
+        int rating = 0;
+        QList<Line> lines;
+        int formulaCorrect = 0, formulaChecked = 0;
+        qint64 spentMs = 0;
+        QStringList queue;
+        bool inQueue = false;
+        bool practised = false; // counted in the session before
+    };
+    QList<Taken> taken_;
+    QWidget *undoRow_;
+    QLabel *lastRated_;
+    QPushButton *undo_;
     QLabel *queueLeft_;
     QLabel *recording_;
     QPushButton *record_;

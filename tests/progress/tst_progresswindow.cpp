@@ -73,6 +73,8 @@ private slots:
     void suggestedRating();
     void ratingKeysAndNextFormula();
     void todaysReview();
+    void undoRating();
+    void timeSpentWhileActive();
     void mapAndSettings();
     void turnOnAndOff();
     void editedText();
@@ -175,8 +177,18 @@ void TestProgressWindow::ratingKeysAndNextFormula()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_4); // Easy, by its key
     QCOMPARE(Tracker()->Card(Dachengqi).stability, Fsrs::Parameters().w[3]);
     QCOMPARE(practice_->Name(), QStringLiteral("小承气汤"));
-    practice_->RevealAll(true);
+    // Keys that type never rate: not Space, not text typed over the
+    // ratings, nor the Enter after it; the next Enter does.
+    QTest::keyClick(Field(), Qt::Key_Space);
+    QTest::keyClick(Field(), Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), RateButton(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zhi"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(practice_->Name(), QStringLiteral("小承气汤"));
+    QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, 0);
+    QCOMPARE(QApplication::focusWidget(), RateButton(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(practice_->Name(), QStringLiteral("调胃承气汤"));
     QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, 1);
     // Every formula rated counts in the session's, typed or not.
@@ -193,7 +205,7 @@ void TestProgressWindow::todaysReview()
     QCOMPARE(left->text(), QStringLiteral("今日：剩余 10（复习 0 · 新 10）"));
     QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
     practice_->RevealAll(true);
-    practice_->Rate(1); // Again: back at the end of today's queue, once
+    practice_->Rate(1); // Again: back at the end of today's queue
     QCOMPARE(practice_->Name(), QStringLiteral("升阳益胃汤"));
     QCOMPARE(left->text(), QStringLiteral("今日：剩余 10（复习 1 · 新 9）"));
     QCOMPARE(practice_->QueueLeft().last(), QStringLiteral("补益之剂/四君子汤"));
@@ -203,11 +215,95 @@ void TestProgressWindow::todaysReview()
     }
     QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
     QCOMPARE(left->text(), QStringLiteral("今日：剩余 1（复习 1 · 新 0）"));
+    // Every rating brings it back tomorrow: said once, not on each button.
     practice_->RevealAll(true);
-    practice_->Rate(1); // not a second time
+    auto *sameDay = practice_->findChild<QLabel *>(QStringLiteral("PracticeSameDay"));
+    QVERIFY(sameDay->isVisible());
+    QCOMPARE(sameDay->text(), QStringLiteral("今天已复习过，明天再来"));
+    QCOMPARE(RateButton(1)->text(), QStringLiteral("重来"));
+    QCOMPARE(RateButton(4)->text(), QStringLiteral("简单"));
+    practice_->Rate(1);
+    QCOMPARE(practice_->Name(), QStringLiteral("四君子汤")); // still to be recalled today
+
+    // Closed and opened again, today's review still holds it: it is read
+    // from the log, not from the window.
+    QTest::keyClick(practice_, Qt::Key_Escape);
+    QVERIFY(!practice_->isVisible());
+    KeyInText(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
+    QCOMPARE(left->text(), QStringLiteral("今日：剩余 1（复习 1 · 新 0）"));
+    practice_->RevealAll(true);
+    practice_->Rate(3);
     QVERIFY(!left->isVisible());
     QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeMessage"))->text(), QStringLiteral("今日复习已完成。"));
-    QCOMPARE(Tracker()->Card(QStringLiteral("补益之剂/四君子汤")).reps, 2);
+    QCOMPARE(Tracker()->Card(QStringLiteral("补益之剂/四君子汤")).reps, 3);
+}
+
+void TestProgressWindow::undoRating()
+{
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    auto *undo = practice_->findChild<QPushButton *>(QStringLiteral("PracticeUndo"));
+    QVERIFY(!undo->isVisible());
+    const QString line = Form1->Memo2->document()->find(QStringLiteral("大承气汤用芒硝")).block().text();
+    TypeText(Field(), line);
+    QTest::keyClick(Field(), Qt::Key_Return);
+    practice_->RevealNext();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Hard, the suggestion
+    QCOMPARE(practice_->Name(), QStringLiteral("小承气汤"));
+    QVERIFY(undo->isVisible());
+    QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeLastRated"))->text(),
+             QStringLiteral("上一方：大承气汤 · 困难"));
+    QCOMPARE(Tracker()->Card(Dachengqi).reps, 1);
+
+    // Ctrl+Z from the empty field: back on the formula as it was rated, the
+    // line typed still checked, its ratings showing; the rating counts nowhere.
+    QCOMPARE(QApplication::focusWidget(), Field());
+    QTest::keyClick(Field(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(practice_->Name(), QStringLiteral("大承气汤"));
+    QVERIFY(RateButton(2)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), RateButton(2));
+    QVERIFY(practice_->Lines().first().contains(QStringLiteral("芒硝")));
+    QVERIFY(Tracker()->Card(Dachengqi).IsNew());
+    QCOMPARE(Tracker()->Held().reviews, 0);
+    QVERIFY(!undo->isVisible());
+    QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeSessionCount"))->text(),
+             QStringLiteral("本次：1 方，1 / 1 句")); // a line was typed
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+    QCOMPARE(Tracker()->Card(Dachengqi).stability, Fsrs::Parameters().w[3]);
+
+    // The button does the same from a formula half done; text typed in the
+    // field is undone as typing first.
+    TypeText(Field(), QStringLiteral("大黄"));
+    QTest::keyClick(Field(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(practice_->Name(), QStringLiteral("小承气汤"));
+    Field()->clear();
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(practice_->Name(), QStringLiteral("大承气汤"));
+    QVERIFY(Tracker()->Card(Dachengqi).IsNew());
+}
+
+void TestProgressWindow::timeSpentWhileActive()
+{
+    // Time counts only while the practice window is active: a formula left
+    // in a window behind another counts the moments it was in front.
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    QVERIFY(QTest::qWaitForWindowActive(practice_));
+    Form1->activateWindow();
+    QTRY_VERIFY(!practice_->isActiveWindow());
+    QTest::qWait(1500);
+    QVERIFY(!practice_->isActiveWindow());
+    practice_->activateWindow();
+    QTRY_VERIFY(practice_->isActiveWindow());
+    practice_->RevealAll(true);
+    practice_->Rate(3);
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("log.csv"));
+    QCOMPARE(Tracker()->Export(csv), QString());
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = file.readAll().split('\n');
+    const qint64 spent = rows.value(1).split(',').value(5).toLongLong();
+    QVERIFY2(spent >= 0 && spent < 1000, rows.value(1).constData());
 }
 
 void TestProgressWindow::mapAndSettings()
