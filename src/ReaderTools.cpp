@@ -6,6 +6,7 @@
 #include "ReadingTips.h"
 #include "ReadingsExport.h"
 #include "TextZoom.h"
+#include "FileDialogs.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
 #include "Unit1.h"

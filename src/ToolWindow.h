@@ -3,11 +3,8 @@
 
 #include <QAccessible>
 #include <QDialog>
-#include <QDir>
-#include <QFileDialog>
 #include <QFont>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -91,12 +88,4 @@ inline void SayAsDescription(QWidget *widget, const QString &message)
         QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
-}
-
-// Asks where to save a file, suggesting `name` in the user's documents
-// folder; empty when the user cancels.
-inline QString AskSavePath(QWidget *parent, const QString &title, const QString &name, const QString &filter)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileDialog::getSaveFileName(parent, title, QDir(folder).filePath(name), filter);
 }

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 
 class TestHiDpi : public QObject
 {
@@ -58,6 +60,43 @@ private slots:
             QVERIFY(window->pos().x() + qMin(window->width(), screen.width()) <= screen.right() + 1);
             QVERIFY(window->pos().y() + qMin(window->height(), screen.height()) <= screen.bottom() + 1);
         }
+    }
+
+    // Every button of the reader's own windows has room for its whole text,
+    // with the focus frame as without it, at every scale.
+    void buttonTextWhole()
+    {
+        Reader reader;
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        for (const auto key : {QKeyCombination(Qt::CTRL, Qt::Key_F), QKeyCombination(Qt::CTRL, Qt::Key_R),
+                               QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_P)}) {
+            QApplication::setActiveWindow(Form1);
+            QTest::keyClick(Form1, key.key(), key.keyboardModifiers());
+        }
+        int checked = 0;
+        for (const QDialog *window : Form1->findChildren<QDialog *>()) {
+            for (QPushButton *button : window->findChildren<QPushButton *>()) {
+                if (button->text().isEmpty())
+                    continue;
+                const QFontMetrics metrics(button->font());
+                const QString text = QString(button->text()).remove(u'&');
+                for (const bool focused : {false, true}) {
+                    QStyleOptionButton option;
+                    option.initFrom(button);
+                    option.rect = QRect(QPoint(), button->sizeHint());
+                    option.text = button->text();
+                    if (button->menu())
+                        option.features |= QStyleOptionButton::HasMenu;
+                    option.state.setFlag(QStyle::State_HasFocus, focused);
+                    const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                    const QByteArray where = (window->objectName() + u' ' + text + (focused ? u'*' : u' ')).toUtf8();
+                    QVERIFY2(room.height() >= metrics.height(), where + " " + QByteArray::number(room.height()));
+                    QVERIFY2(room.width() >= metrics.horizontalAdvance(text), where);
+                }
+                ++checked;
+            }
+        }
+        QVERIFY2(checked >= 12, QByteArray::number(checked));
     }
 };
 

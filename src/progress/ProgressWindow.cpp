@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include "FileDialogs.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
 
@@ -18,6 +19,12 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,16 +33,44 @@
 namespace {
 
 constexpr int CellSize = 18;
-enum Role { KeyRole = Qt::UserRole, DueRole, ShadeRole };
+enum Role { KeyRole = Qt::UserRole, DueRole, ShadeRole, GroupedRole };
 
 const QColor NewColour(0xd4, 0xd4, 0xd4);
 
-// Green for a formula sure to be recalled, through yellow at the usual
-// desired retention, to red at even odds of forgetting it and below.
-QColor Shade(double retrievability)
+// How firmly a formula is known, by its stability (the days until recall
+// falls to 90%): a formula just rated Again is red whatever today's chance
+// of recall, one known for months deep green.
+struct Band
 {
-    const double share = std::clamp((retrievability - 0.5) / 0.5, 0.0, 1.0);
-    return QColor::fromHsvF(float(share * share * 0.33), 0.65f, 0.92f);
+    double from; // days
+    QColor colour;
+    const char16_t *label;
+};
+const Band Bands[] = {
+    {0, QColor(0xd9, 0x4f, 0x3d), u"不足 3 天"},
+    {3, QColor(0xf0, 0x9a, 0x3e), u"3–21 天"},
+    {21, QColor(0xa6, 0xd9, 0x6a), u"21–90 天"},
+    {90, QColor(0x2e, 0x8b, 0x3e), u"90 天以上"},
+};
+
+QColor Shade(double stability)
+{
+    // Within 3 to 21 days, orange turns to yellow as it grows.
+    if (stability >= 3 && stability < 21) {
+        const double share = std::log(stability / 3) / std::log(7.0);
+        return QColor::fromHsvF(float(0.08 + 0.06 * share), 0.74f, 0.94f);
+    }
+    QColor colour = Bands[0].colour;
+    for (const Band &band : Bands)
+        if (stability >= band.from)
+            colour = band.colour;
+    return colour;
+}
+
+// Days of stability as the window says them.
+QString Days(double stability)
+{
+    return stability < 10 ? QString::number(stability, 'f', 1) : QString::number(qRound(stability));
 }
 
 // A cell of the map: its colour, an outline when due today, and a heavy
@@ -62,9 +97,124 @@ public:
     }
 };
 
+// The map as a screen reader meets it: a list of formulas, each heard alone
+// (its name says its group when the row changes, its state and due date),
+// not a table whose whole rows are read out on every move up or down. The
+// items keep the table's numbering of its cells, which its focus events use.
+class MapItem : public QAccessibleInterface
+{
+public:
+    MapItem(QTableWidget *map, int row, int column)
+        : map_(map)
+        , row_(row)
+        , column_(column)
+    {
+    }
+    bool isValid() const override { return map_ && map_->item(row_, column_); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return map_ ? map_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(map_); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const QTableWidgetItem *item = isValid() ? map_->item(row_, column_) : nullptr;
+        if (!item)
+            return {};
+        return t == QAccessible::Name ? item->data(Qt::AccessibleTextRole).toString()
+               : t == QAccessible::Description ? item->toolTip()
+                                                : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect cell = map_->visualItemRect(map_->item(row_, column_));
+        return QRect(map_->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = state.selectable = true;
+        if (isValid() && map_->currentRow() == row_ && map_->currentColumn() == column_) {
+            state.selected = true;
+            state.focused = map_->hasFocus();
+        }
+        state.invisible = !isValid() || !map_->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<QTableWidget> map_;
+    int row_, column_;
+};
+
+class MapAccessible : public QAccessibleWidget
+{
+public:
+    explicit MapAccessible(QTableWidget *map)
+        : QAccessibleWidget(map, QAccessible::List)
+    {
+    }
+    ~MapAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(items_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    QTableWidget *Map() const { return static_cast<QTableWidget *>(widget()); }
+    // The table's numbering: a row and a column for the headers first.
+    int Width() const { return Map()->columnCount() + 1; }
+    int childCount() const override { return (Map()->rowCount() + 1) * Width(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int row = index / Width() - 1, column = index % Width() - 1;
+        const QTableWidgetItem *item = row >= 0 && column >= 0 ? Map()->item(row, column) : nullptr;
+        if (!item || !(item->flags() & Qt::ItemIsEnabled))
+            return nullptr;
+        QAccessible::Id &id = items_[index];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new MapItem(Map(), row, column));
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = items_.cbegin(); it != items_.cend(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        return Map()->hasFocus() && Map()->currentItem()
+                   ? child((Map()->currentRow() + 1) * Width() + Map()->currentColumn() + 1)
+                   : nullptr;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint at = Map()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = Map()->indexAt(at);
+        return index.isValid() ? child((index.row() + 1) * Width() + index.column() + 1) : nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> items_;
+};
+
+QAccessibleInterface *MapFactory(const QString &, QObject *object)
+{
+    auto *map = qobject_cast<QTableWidget *>(object);
+    return map && map->objectName() == QLatin1String("ProgressMap") ? new MapAccessible(map) : nullptr;
+}
+
 } // namespace
 
-// Bars of one count a day: the reviews due ahead, or done behind.
+// Bars of one count a day: the reviews due ahead, or done behind. The days
+// are labelled under the bars, today marked; each bar's count shows on
+// hover, and all of them are in the accessible description.
 class DayChart : public QWidget
 {
 public:
@@ -73,31 +223,69 @@ public:
         , ahead_(ahead)
     {
         setObjectName(name);
-        setMinimumHeight(ahead ? 70 : 34);
+        setMinimumHeight((ahead ? 40 : 24) + fontMetrics().height() + 4);
     }
-    void SetCounts(const QList<int> &counts, const QString &summary)
+    // `counts`, one a study day from `first` on; `what`, what a count counts.
+    void SetCounts(const QList<int> &counts, const QDate &first, const QString &summary)
     {
         counts_ = counts;
+        first_ = first;
         setAccessibleName(summary);
-        setToolTip(summary);
+        QStringList days;
+        for (int i = 0; i < counts_.size(); ++i)
+            if (counts_[i] > 0)
+                days << QStringLiteral("%1 %2 次").arg(DayName(i)).arg(counts_[i]);
+        setAccessibleDescription(days.isEmpty() ? QStringLiteral("无") : days.join(QStringLiteral("；")));
         update();
     }
     QList<int> Counts() const { return counts_; }
+    // The day of bar `i`, as the labels and the tooltips say it.
+    QString DayName(int i) const
+    {
+        const QString date = first_.addDays(i).toString(QStringLiteral("MM-dd"));
+        return i == Today() ? QStringLiteral("今天 %1").arg(date) : date;
+    }
+    // The bar under `x`, or -1.
+    int BarAt(int x) const
+    {
+        if (counts_.isEmpty() || x < 0 || x >= width())
+            return -1;
+        return std::min(int(counts_.size()) - 1, int(x * counts_.size() / std::max(1, width())));
+    }
 
 protected:
+    int Today() const { return ahead_ ? 0 : int(counts_.size()) - 1; }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            const int bar = BarAt(static_cast<QHelpEvent *>(event)->pos().x());
+            if (bar >= 0)
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                                   QStringLiteral("%1：%2 %3 次")
+                                       .arg(DayName(bar), ahead_ ? QStringLiteral("到期") : QStringLiteral("复习"))
+                                       .arg(counts_[bar]),
+                                   this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0xf7, 0xfa, 0xfd));
+        const int text = fontMetrics().height();
+        const int bottom = height() - text - 4; // the bars above, the days below
+        painter.fillRect(QRect(0, 0, width(), bottom), QColor(0xf7, 0xfa, 0xfd));
         if (counts_.isEmpty())
             return;
         const int most = std::max(1, *std::max_element(counts_.cbegin(), counts_.cend()));
         const double step = double(width()) / counts_.size();
         for (int i = 0; i < counts_.size(); ++i) {
-            const QRectF slot(i * step + 1, 0, std::max(1.0, step - 2), height());
+            const QRectF slot(i * step + 1, 0, std::max(1.0, step - 2), bottom);
             if (ahead_) {
-                const double h = (height() - 2) * double(counts_[i]) / most;
-                painter.fillRect(QRectF(slot.left(), height() - h, slot.width(), h),
+                const double h = (bottom - 2) * double(counts_[i]) / most;
+                painter.fillRect(QRectF(slot.left(), bottom - h, slot.width(), h),
                                  i == 0 ? QColor(0xc0, 0x50, 0x40) : QColor(0x3f, 0x7c, 0xbf));
             } else if (counts_[i] > 0) {
                 // Darker for more reviews that day.
@@ -105,11 +293,32 @@ protected:
                 painter.fillRect(slot.adjusted(0, 4, 0, -4), QColor::fromHsvF(0.33f, float(share), 0.75f));
             }
         }
+        // The axis, today's mark, and the days: today, then every week ahead
+        // or every thirty days behind.
+        painter.setPen(QColor(0x5a, 0x6b, 0x7a));
+        painter.drawLine(0, bottom, width(), bottom);
+        const int today = Today();
+        painter.drawRect(QRectF(today * step, 0, step - 1, bottom - 1));
+        painter.setPen(QColor(0x20, 0x30, 0x40));
+        QList<int> marks{today};
+        for (int i = ahead_ ? 7 : today - 30; ahead_ ? i < counts_.size() : i >= 0; i += ahead_ ? 7 : -30)
+            marks << i;
+        for (const int i : marks) {
+            const QString label = i == today ? QStringLiteral("今天") : first_.addDays(i).toString(QStringLiteral("MM-dd"));
+            const int w = fontMetrics().horizontalAdvance(label);
+            const int x = std::clamp(int((i + 0.5) * step) - w / 2, 0, width() - w);
+            painter.drawText(QRect(x, bottom + 2, w, text), Qt::AlignCenter, label);
+        }
+        // The scale: the tallest bar's count.
+        if (ahead_)
+            painter.drawText(QRect(width() - 120, 0, 116, text), Qt::AlignRight | Qt::AlignTop,
+                             QStringLiteral("最多 %1").arg(most));
     }
 
 private:
     bool ahead_;
     QList<int> counts_;
+    QDate first_;
 };
 
 ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
@@ -126,6 +335,10 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     , newPerDay_(new QSpinBox(this))
     , message_(new QLabel(this))
 {
+    // The map is named before anything asks a screen reader's view of it.
+    static const bool heard = (QAccessible::installFactory(MapFactory), true);
+    Q_UNUSED(heard);
+    map_->setObjectName(QStringLiteral("ProgressMap"));
     SetUpToolWindow(this, QStringLiteral("ProgressWindow"), QStringLiteral("学习进度"), QSize(780, 700));
     recording_->setObjectName(QStringLiteral("ProgressRecording"));
     recording_->setWordWrap(true);
@@ -142,11 +355,15 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     QList<int> sizes(groups.size(), 0);
     for (const Progress::Formula &formula : formulas)
         ++sizes[formula.group];
-    map_->setObjectName(QStringLiteral("ProgressMap"));
     map_->setAccessibleName(QStringLiteral("方剂图"));
     map_->setRowCount(int(groups.size()));
     map_->setColumnCount(*std::max_element(sizes.cbegin(), sizes.cend()));
-    map_->setVerticalHeaderLabels(groups);
+    // Each group with its figures, learnt of all, widest first for the width.
+    QStringList labels;
+    for (int row = 0; row < groups.size(); ++row)
+        labels << QStringLiteral("%1 %2 / %2").arg(groups[row]).arg(sizes[row]);
+    map_->setVerticalHeaderLabels(labels);
+    map_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     map_->horizontalHeader()->hide();
     map_->horizontalHeader()->setMinimumSectionSize(CellSize);
     map_->horizontalHeader()->setDefaultSectionSize(CellSize);
@@ -172,8 +389,13 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
             empty->setFlags(Qt::NoItemFlags);
             map_->setItem(row, c, empty);
         }
-    map_->setMinimumWidth(map_->verticalHeader()->sizeHint().width() + map_->columnCount() * CellSize + 4);
-    map_->setMinimumHeight(map_->rowCount() * CellSize + 4);
+    // Exactly its rows high: no empty row below the last group, whatever the
+    // frame (thicker with the focus) and the screen's scale.
+    map_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    map_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    map_->setMinimumWidth(map_->verticalHeader()->sizeHint().width() + map_->columnCount() * CellSize + 8);
+    map_->setFixedHeight(map_->rowCount() * CellSize + 8);
+    map_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(map_, &QTableWidget::itemActivated, this, [this](QTableWidgetItem *item) {
         if (item->flags() & Qt::ItemIsEnabled)
             emit Practise(item->data(KeyRole).toString());
@@ -217,10 +439,40 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     countsRow->addWidget(counts_, 1);
     countsRow->addWidget(review);
     layout->addLayout(countsRow);
-    layout->addWidget(map_, 1);
+    layout->addWidget(map_);
+    // What the colours and frames of the map mean.
+    auto *legend = new QHBoxLayout;
+    legend->setSpacing(6);
+    const auto swatch = [this, legend](const QColor &colour, const QString &text, bool framed = false) {
+        auto *box = new QLabel(this);
+        box->setFixedSize(CellSize - 4, CellSize - 4);
+        box->setStyleSheet(QStringLiteral("background-color:%1; border:%2;")
+                               .arg(colour.name(), framed ? QStringLiteral("2px solid #1a3c78") : QStringLiteral("none")));
+        auto *label = new QLabel(text, this);
+        legend->addWidget(box);
+        legend->addWidget(label);
+        legend->addSpacing(6);
+    };
+    auto *legendTitle = new QLabel(QStringLiteral("记忆稳定："), this);
+    legendTitle->setObjectName(QStringLiteral("ProgressLegend"));
+    legend->addWidget(legendTitle);
+    QStringList said;
+    swatch(NewColour, QStringLiteral("未学"));
+    said << QStringLiteral("灰色 未学");
+    static const char16_t *const names[] = {u"红色", u"橙黄", u"浅绿", u"深绿"};
+    for (int i = 0; i < int(std::size(Bands)); ++i) {
+        swatch(Bands[i].colour, QString::fromUtf16(Bands[i].label));
+        said << QString::fromUtf16(names[i]) + u' ' + QString::fromUtf16(Bands[i].label);
+    }
+    swatch(QColor(0xf7, 0xfa, 0xfd), QStringLiteral("今日到期"), true);
+    said << QStringLiteral("蓝框 今日到期");
+    legend->addStretch();
+    legendTitle->setAccessibleName(QStringLiteral("图例：记忆稳定，%1").arg(said.join(QStringLiteral("，"))));
+    map_->setAccessibleDescription(legendTitle->accessibleName());
+    layout->addLayout(legend);
     auto *aheadLabel = new QLabel(QStringLiteral("未来 30 天每日到期"), this);
     layout->addWidget(aheadLabel);
-    layout->addWidget(ahead_);
+    layout->addWidget(ahead_, 1);
     auto *behindLabel = new QLabel(QStringLiteral("过去 90 天每日复习"), this);
     layout->addWidget(behindLabel);
     layout->addWidget(behind_);
@@ -245,7 +497,14 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     connect(stop_, &QPushButton::clicked, this, &ProgressWindow::TurnOff);
     connect(review, &QPushButton::clicked, this, &ProgressWindow::Review);
     connect(backup, &QPushButton::clicked, this, &ProgressWindow::Backup);
-    connect(restore, &QPushButton::clicked, this, &ProgressWindow::Restore);
+    // The automatic backups, newest first, then any file: two clicks to a
+    // backup of the last days.
+    backups_ = new QMenu(restore);
+    backups_->setObjectName(QStringLiteral("ProgressBackups"));
+    restore->setMenu(backups_);
+    connect(backups_, &QMenu::aboutToShow, this, &ProgressWindow::ListBackups);
+    connect(map_, &QTableWidget::currentCellChanged, this,
+            [this](int row) { SayGroup(row != spokenRow_); });
     connect(exportLog, &QPushButton::clicked, this, &ProgressWindow::Export);
     // Settled values only: an edit in progress reschedules nothing.
     retention_->setKeyboardTracking(false);
@@ -292,10 +551,12 @@ void ProgressWindow::Refresh()
     const auto date = [](qint64 time) {
         return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd"));
     };
+    QList<int> learnt(groups.size(), 0), sizes(groups.size(), 0);
     for (int i = 0; i < progress_->Formulas().size(); ++i) {
         const Progress::Formula &formula = progress_->Formulas()[i];
         QTableWidgetItem *item = map_->item(cells_[i].y(), cells_[i].x());
         const Fsrs::Card card = progress_->Card(formula.key);
+        ++sizes[formula.group];
         QString state, tip = formula.name + u'\n' + groups[formula.group];
         if (card.IsNew()) {
             item->setData(ShadeRole, NewColour);
@@ -303,21 +564,27 @@ void ProgressWindow::Refresh()
             state = QStringLiteral("未学");
             tip += QStringLiteral("\n未学");
         } else {
+            ++learnt[formula.group];
             const double r = Fsrs::RetrievabilityAt(card, now, parameters);
             const bool due = card.due < today;
-            item->setData(ShadeRole, Shade(r));
+            item->setData(ShadeRole, Shade(card.stability));
             item->setData(DueRole, due);
-            state = QStringLiteral("%1记忆保持率 %2%，%3到期")
-                        .arg(due ? QStringLiteral("今日到期，") : QString())
-                        .arg(qRound(r * 100))
-                        .arg(date(card.due));
-            tip += QStringLiteral("\n上次复习 %1\n下次到期 %2\n稳定度 %3 天\n记忆保持率 %4%")
-                       .arg(date(card.lastReview), date(card.due))
-                       .arg(card.stability, 0, 'f', 1)
+            state = QStringLiteral("已学，记忆稳定 %1 天，%2")
+                        .arg(Days(card.stability), due ? QStringLiteral("今日到期") : date(card.due) + QStringLiteral(" 到期"));
+            tip += QStringLiteral("\n记忆稳定 %1 天\n上次复习 %2\n下次到期 %3\n今日回忆概率 %4%")
+                       .arg(Days(card.stability), date(card.lastReview), date(card.due))
                        .arg(qRound(r * 100));
         }
+        // Heard with its group; the name alone while moving along a row.
+        item->setData(GroupedRole, groups[formula.group] + QStringLiteral(" · ") + formula.name + u'，' + state);
         item->setData(Qt::AccessibleTextRole, formula.name + u'，' + state);
         item->setToolTip(tip);
+    }
+    SayGroup(map_->currentRow() != spokenRow_);
+    for (int row = 0; row < groups.size(); ++row) {
+        map_->verticalHeaderItem(row)->setText(QStringLiteral("%1 %2 / %3").arg(groups[row]).arg(learnt[row]).arg(sizes[row]));
+        map_->verticalHeaderItem(row)->setData(Qt::AccessibleTextRole,
+                                               QStringLiteral("%1，已学 %2 / %3").arg(groups[row]).arg(learnt[row]).arg(sizes[row]));
     }
 
     const Progress::Summary figures = progress_->Figures();
@@ -333,16 +600,34 @@ void ProgressWindow::Refresh()
     counts_->setAccessibleName(counts_->text());
 
     const QList<int> &ahead = figures.dueByDay, &behind = figures.reviewedByDay;
-    ahead_->SetCounts(ahead, QStringLiteral("未来 30 天到期共 %1 次，今日 %2 次")
-                                 .arg(std::accumulate(ahead.cbegin(), ahead.cend(), 0))
-                                 .arg(ahead.first()));
-    behind_->SetCounts(behind, QStringLiteral("过去 90 天复习共 %1 次，今日 %2 次")
-                                   .arg(std::accumulate(behind.cbegin(), behind.cend(), 0))
-                                   .arg(behind.last()));
+    const QDate day = QDateTime::fromSecsSinceEpoch(Progress::Tracker::DayStart(now)).date();
+    ahead_->SetCounts(ahead, day,
+                      QStringLiteral("未来 30 天到期共 %1 次，今日 %2 次")
+                          .arg(std::accumulate(ahead.cbegin(), ahead.cend(), 0))
+                          .arg(ahead.first()));
+    behind_->SetCounts(behind, day.addDays(1 - behind.size()),
+                       QStringLiteral("过去 90 天复习共 %1 次，今日 %2 次")
+                           .arg(std::accumulate(behind.cbegin(), behind.cend(), 0))
+                           .arg(behind.last()));
     const QSignalBlocker holdRetention(retention_), holdNew(newPerDay_);
     retention_->setValue(progress_->Retention());
     newPerDay_->setValue(progress_->NewPerDay());
     map_->viewport()->update();
+}
+
+void ProgressWindow::SayGroup(bool rowChanged)
+{
+    // The cell with the keyboard says its group when it is in a row of its
+    // own since the last one heard.
+    QTableWidgetItem *item = map_->currentItem();
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    if (spokenItem_ && spokenItem_ != item)
+        spokenItem_->setData(Qt::AccessibleTextRole, spokenItem_->data(GroupedRole).toString().section(QStringLiteral(" · "), 1));
+    if (rowChanged)
+        item->setData(Qt::AccessibleTextRole, item->data(GroupedRole));
+    spokenItem_ = item;
+    spokenRow_ = map_->currentRow();
 }
 
 void ProgressWindow::TurnOff()
@@ -368,16 +653,67 @@ void ProgressWindow::Backup()
     Say(error.isEmpty() ? QStringLiteral("已备份到 %1").arg(QDir::toNativeSeparators(path)) : error);
 }
 
-void ProgressWindow::Restore()
+void ProgressWindow::ListBackups()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("恢复进度"), QString(),
-                                                      QStringLiteral("进度文件 (*.sqlite);;所有文件 (*)"));
-    if (path.isEmpty())
-        return;
-    const QString error = progress_->Restore(path);
-    if (!error.isEmpty())
+    backups_->clear();
+    const QList<Progress::Tracker::Kept> kept = progress_->Backups();
+    if (kept.isEmpty())
+        backups_->addAction(QStringLiteral("（尚无自动备份）"))->setEnabled(false);
+    for (const Progress::Tracker::Kept &backup : kept) {
+        const QString path = backup.path;
+        backups_->addAction(QStringLiteral("%1 的自动备份").arg(backup.day.toString(QStringLiteral("yyyy-MM-dd"))), this,
+                            [this, path] { Restore(path); });
+    }
+    backups_->addSeparator();
+    backups_->addAction(QStringLiteral("从文件恢复…"), this, [this] {
+        const QString path = AskOpenPath(this, QStringLiteral("恢复进度"), QStringLiteral("进度文件 (*.sqlite);;所有文件 (*)"));
+        if (!path.isEmpty())
+            Restore(path);
+    });
+}
+
+void ProgressWindow::Restore(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    QString why;
+    if (Progress::Store::Check(path, &why) != Progress::Store::Status::Ok) {
+        const QString error = progress_->Restore(path); // says why, and changes nothing
         QMessageBox::warning(this, QStringLiteral("恢复进度"), error);
-    Say(error.isEmpty() ? QStringLiteral("已从 %1 恢复").arg(QDir::toNativeSeparators(path)) : error);
+        Say(error);
+        return;
+    }
+    const auto describe = [](const Progress::Extent &extent) {
+        return extent.last ? QDateTime::fromSecsSinceEpoch(*extent.last).toString(QStringLiteral("yyyy-MM-dd"))
+                           : QStringLiteral("—");
+    };
+    const Progress::Extent held = progress_->Held();
+    const Progress::Extent offered = Progress::Store::ExtentOf(path).value_or(Progress::Extent{});
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("恢复进度"),
+                    QStringLiteral("用备份替换当前的进度？\n%1\n\n当前：%2 次复习，最近 %3；备份：%4 次，最近 %5")
+                        .arg(native)
+                        .arg(held.reviews)
+                        .arg(describe(held))
+                        .arg(offered.reviews)
+                        .arg(describe(offered)),
+                    QMessageBox::NoButton, this);
+    ask.setInformativeText(progress_->Recording() ? QStringLiteral("当前的进度会先另存一份，不会删除。")
+                                                  : QStringLiteral("本次运行中的进度会被替换。"));
+    QPushButton *yes = ask.addButton(QStringLiteral("恢复"), QMessageBox::AcceptRole);
+    QPushButton *no = ask.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    ask.setDefaultButton(no);
+    ask.setEscapeButton(no);
+    ask.exec();
+    if (ask.clickedButton() != yes)
+        return;
+    QString kept;
+    const QString error = progress_->Restore(path, &kept);
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("恢复进度"), error);
+        Say(error);
+        return;
+    }
+    Say(kept.isEmpty() ? QStringLiteral("已从 %1 恢复。").arg(native)
+                       : QStringLiteral("已从 %1 恢复。原来的进度另存于 %2。").arg(native, QDir::toNativeSeparators(kept)));
 }
 
 void ProgressWindow::Export()

@@ -7,6 +7,8 @@
 
 class QDoubleSpinBox;
 class QLabel;
+class QMenu;
+class QTableWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -39,8 +41,13 @@ private:
     void Say(const QString &message);
     void TurnOff();
     void Backup();
-    void Restore();
+    // Lists the automatic backups, and a file of the user's choice.
+    void ListBackups();
+    // Asks first, saying what replaces what; then restores, keeping the store replaced.
+    void Restore(const QString &path);
     void Export();
+    // The cell with the keyboard names its group when its row is new to the listener.
+    void SayGroup(bool rowChanged);
 
     Progress::Tracker *progress_;
     QLabel *recording_;
@@ -54,4 +61,7 @@ private:
     QSpinBox *newPerDay_;
     QLabel *message_;
     QList<QPoint> cells_; // each formula's cell, by its place in the text
+    QMenu *backups_;
+    QTableWidgetItem *spokenItem_ = nullptr; // the cell last heard, and its row
+    int spokenRow_ = -1;
 };

@@ -7,7 +7,11 @@
 #include "ProgressWindow.h"
 #include "Tracker.h"
 
+#include <QAccessible>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTreeView>
 #include <QStandardPaths>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -77,6 +81,8 @@ private slots:
     void timeSpentWhileActive();
     void mapAndSettings();
     void turnOnAndOff();
+    void restoreAsksAndKeeps();
+    void fileDialogsInChinese();
     void editedText();
 
 private:
@@ -318,18 +324,37 @@ void TestProgressWindow::mapAndSettings()
     QApplication::setActiveWindow(window);
     QTableWidget *map = window->Map();
     QCOMPARE(map->rowCount(), 22);
-    QCOMPARE(map->verticalHeaderItem(21)->text(), QStringLiteral("幼科"));
-    QCOMPARE(map->verticalHeaderItem(20)->text(), QStringLiteral("便用杂方"));
+    // Each group with its figures; each cell coloured by how firmly it is
+    // known, and heard alone with its group, state and due date.
+    QCOMPARE(map->verticalHeaderItem(21)->text(), QStringLiteral("幼科 1 / 5"));
+    QCOMPARE(map->verticalHeaderItem(20)->text(), QStringLiteral("便用杂方 0 / 3"));
     const QString rated = map->item(21, 0)->data(Qt::AccessibleTextRole).toString();
-    QVERIFY2(rated.startsWith(QStringLiteral("回春丹，")) && rated.contains(QStringLiteral("保持率 100%")), qPrintable(rated));
+    const QString due = QDateTime::fromSecsSinceEpoch(Tracker()->Card(QStringLiteral("幼科/回春丹")).due)
+                            .toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(rated, QStringLiteral("回春丹，已学，记忆稳定 2.3 天，%1 到期").arg(due));
     QVERIFY(map->item(21, 0)->toolTip().contains(QStringLiteral("幼科")));
-    QCOMPARE(map->item(0, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("四君子汤，未学"));
     QVERIFY(window->findChild<QLabel *>(QStringLiteral("ProgressCounts"))->text().startsWith(QStringLiteral("已学 1 / 307")));
+    QCOMPARE(map->height(), map->rowCount() * map->rowHeight(0) + 8); // no empty row below the last
 
-    // The arrow keys walk the map; Enter opens the formula for practice.
+    // A screen reader meets a list of formulas, not a table of rows: the
+    // cell with the keyboard names its group when the row changes.
     QCOMPARE(QApplication::focusWidget(), map);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(map);
+    QCOMPARE(list->role(), QAccessible::List);
+    QVERIFY(list->text(QAccessible::Description).contains(QStringLiteral("红色 不足 3 天")));
+    const auto heard = [map, list] {
+        QAccessibleInterface *cell = list->focusChild();
+        return cell ? cell->text(QAccessible::Name) : QString();
+    };
     QTest::keyClick(map, Qt::Key_Right);
+    QCOMPARE(heard(), QStringLiteral("升阳益胃汤，未学"));
     QTest::keyClick(map, Qt::Key_Down);
+    QCOMPARE(heard(), QStringLiteral("发表之剂 · 桂枝汤，未学"));
+    QCOMPARE(list->focusChild()->role(), QAccessible::ListItem);
+    QTest::keyClick(map, Qt::Key_Right);
+    QCOMPARE(heard(), QStringLiteral("大青龙汤，未学"));
+    QCOMPARE(map->item(1, 1)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("桂枝汤，未学"));
+    QTest::keyClick(map, Qt::Key_Left);
     QCOMPARE(map->currentItem()->data(Qt::AccessibleTextRole).toString(), QStringLiteral("桂枝汤，未学"));
     QTest::keyClick(map, Qt::Key_Return);
     QCOMPARE(practice_->Name(), QStringLiteral("桂枝汤"));
@@ -348,10 +373,10 @@ void TestProgressWindow::mapAndSettings()
 
     // A new retention reschedules from the history, and is kept.
     auto *retention = window->findChild<QDoubleSpinBox *>(QStringLiteral("ProgressRetention"));
-    const qint64 due = Tracker()->Card(QStringLiteral("幼科/回春丹")).due;
+    const qint64 dueBefore = Tracker()->Card(QStringLiteral("幼科/回春丹")).due;
     retention->setValue(0.85);
     QCOMPARE(Tracker()->Retention(), 0.85);
-    QCOMPARE(Tracker()->Card(QStringLiteral("幼科/回春丹")).due, due + 2 * Fsrs::Day); // 2.3065 days x 1.9063
+    QCOMPARE(Tracker()->Card(QStringLiteral("幼科/回春丹")).due, dueBefore + 2 * Fsrs::Day); // 2.3065 days x 1.9063
     QCOMPARE(Written(), QStringList());
 }
 
@@ -398,6 +423,80 @@ void TestProgressWindow::turnOnAndOff()
     }
     QCOMPARE(status->text(), QStringLiteral("进度只保存在本次运行中"));
     QVERIFY(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).isEmpty());
+}
+
+void TestProgressWindow::restoreAsksAndKeeps()
+{
+    QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
+    QCOMPARE(Tracker()->TurnOn(), QString());
+    practice_->RevealAll(true);
+    practice_->Rate(3); // the day's first rating: the automatic backup holds it
+    practice_->RevealAll(true);
+    practice_->Rate(3);
+    KeyInText(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *window = Form1->findChild<ProgressWindow *>();
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("ProgressBackups"));
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    const QList<QAction *> actions = menu->actions();
+    const QString today = Tracker()->Backups().value(0).day.toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(actions.first()->text(), QStringLiteral("%1 的自动备份").arg(today));
+    QCOMPARE(actions.last()->text(), QStringLiteral("从文件恢复…"));
+
+    // Asked first, with what replaces what; Cancel is the default.
+    for (const bool yes : {false, true}) {
+        QString asked;
+        bool cancelFirst = false;
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text();
+            cancelFirst = box->defaultButton() && box->defaultButton()->text() == QStringLiteral("取消");
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == (yes ? QStringLiteral("恢复") : QStringLiteral("取消")))
+                    button->click();
+        });
+        actions.first()->trigger();
+        QVERIFY2(asked.contains(QStringLiteral("当前：2 次复习，最近 %1；备份：1 次，最近 %1").arg(today)), qPrintable(asked));
+        QVERIFY(cancelFirst);
+        QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, yes ? 0 : 1);
+    }
+    // The store replaced is kept, and the message says where.
+    const QString said = window->findChild<QLabel *>(QStringLiteral("ProgressMessage"))->text();
+    const QString kept = said.section(QStringLiteral("另存于 "), 1).chopped(1);
+    QVERIFY2(QFileInfo::exists(kept), qPrintable(said));
+    QCOMPARE(Tracker()->Card(Dachengqi).reps, 1);
+}
+
+void TestProgressWindow::fileDialogsInChinese()
+{
+    // Qt's own dialog, where the system has none: the kinds and dates of
+    // the files in its list in Chinese too.
+    QDir(root_).mkpath(QStringLiteral("folder"));
+    QFile file(root_ + QStringLiteral("/notes.sqlite"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    KeyInText(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *window = Form1->findChild<ProgressWindow *>();
+    QStringList kinds, dates;
+    QTimer::singleShot(50, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->setDirectory(root_);
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()) >= 2, true, 5000);
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            kinds << list->model()->index(row, 2, list->rootIndex()).data().toString();
+            dates << list->model()->index(row, 3, list->rootIndex()).data().toString();
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("ProgressBackup")), Qt::LeftButton);
+    QVERIFY2(kinds.contains(QStringLiteral("文件夹")) && kinds.contains(QStringLiteral("sqlite 文件")), qPrintable(kinds.join(u',')));
+    for (const QString &date : dates)
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$")).match(date).hasMatch(), qPrintable(date));
 }
 
 void TestProgressWindow::editedText()

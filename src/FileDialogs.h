@@ -1,0 +1,15 @@
+// The reader's own file dialogs: where to save an export, which backup to
+// open. Where the system has no dialog of its own, Qt's lists every file in
+// Chinese, its kinds and dates too, whatever the system's language.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Asks where to save a file, suggesting `name` in the user's documents
+// folder; empty when the user cancels.
+QString AskSavePath(QWidget *parent, const QString &title, const QString &name, const QString &filter);
+
+// Asks which file to open; empty when the user cancels.
+QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter);
