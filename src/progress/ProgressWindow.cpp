@@ -339,6 +339,10 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     static const bool heard = (QAccessible::installFactory(MapFactory), true);
     Q_UNUSED(heard);
     map_->setObjectName(QStringLiteral("ProgressMap"));
+    // One asked for while the table was being built is the table's own;
+    // made again, it is ours.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(map_); made && made->role() != QAccessible::List)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     SetUpToolWindow(this, QStringLiteral("ProgressWindow"), QStringLiteral("学习进度"), QSize(780, 700));
     recording_->setObjectName(QStringLiteral("ProgressRecording"));
     recording_->setWordWrap(true);

@@ -135,6 +135,15 @@ def main():
         d.run(["xdotool", "windowactivate", "--sync", window])
         d.says("the progress map's cells, with name and state", "升阳益胃汤，未学",
                lambda: (d.keys("ctrl+shift+p"), time.sleep(1.5), d.keys("Right")))
+        # Down to the next group: the cell alone, its group named once; never
+        # the whole row of names.
+        before = len(d.spoken())
+        d.says("a new row: the cell with its group", "发表之剂 · 桂枝汤，未学", lambda: d.keys("Down"))
+        d.says("along the row: the cell alone", "大青龙汤，未学", lambda: d.keys("Right"))
+        time.sleep(1)
+        heard = d.spoken()[before:]
+        d.check("no whole row read out", "麻黄汤" not in heard and "葛根汤" not in heard
+                and "发表之剂 · 大青龙汤" not in heard, heard.replace("\n", " / ")[-300:])
         d.run(["wmctrl", "-i", "-c", window])
         d.exits_cleanly(proc)
         return 1 if d.failures else 0

@@ -236,6 +236,109 @@ def practise(d):
     d.check("and closes with status 0", status == 0, status)
 
 
+def names(d, window, press=None):
+    """The accessible names in the program's window whose name begins with
+    `window`; first presses its button named `press`, if given."""
+    out = subprocess.run(["/usr/bin/python3", "-c", WINDOW_NAMES, window] + ([press] if press else []),
+                         env=d.env, capture_output=True, text=True, timeout=60)
+    return out.stdout.splitlines()
+
+
+def query(store, sql):
+    """The rows `sql` gives on the store, read-only beside the running program."""
+    import sqlite3
+    with sqlite3.connect("file:%s?mode=ro" % store, uri=True) as db:
+        return db.execute(sql).fetchall()
+
+
+def at_time(when):
+    """The program's environment for a clock that starts at `when`, local time
+    in Shanghai, and runs on."""
+    faketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    return dict(LD_PRELOAD=faketime, FAKETIME="@" + when, FAKETIME_DONT_RESET="1", TZ="Asia/Shanghai",
+                ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
+
+
+def progress_kept(d):
+    """An evening's ratings, one taken back with Ctrl+Z, one Again left for
+    today's review after Esc; the next morning's review a study day later;
+    then two restores in a row, each keeping the store it replaced."""
+    data = tempfile.TemporaryDirectory(prefix="brevandil-data-")
+    folder = os.path.join(data.name, "Kestrova", "brevandil")
+    store = os.path.join(folder, "progress.sqlite")
+
+    proc, window, found = open_practice(d, XDG_DATA_HOME=data.name, **at_time("2026-05-10 21:00:00"))
+    if not found:
+        return
+    names(d, "背诵", "开启进度记录")
+    d.check("recording on", bool(wait_for(lambda: os.path.exists(store), timeout=5)), store)
+    # Spaces past the last line do not rate; 3 does.
+    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+    wait_for(lambda: "方名：升阳益胃汤" in names(d, "背诵"), timeout=5)
+    d.run(["xdotool", "key", "--delay", "80"] + ["space"] * 8 + ["1"])
+    moved = wait_for(lambda: "方名：黄芪鳖甲散" in names(d, "背诵"), timeout=5)
+    d.run(["xdotool", "key", "ctrl+z"])
+    back = wait_for(lambda: "方名：升阳益胃汤" in names(d, "背诵"), timeout=5)
+    rows = query(store, "SELECT formula, rating FROM review ORDER BY id")
+    undone = query(store, "SELECT review.formula FROM undo JOIN review ON review.id = undo.review_id")
+    card = query(store, "SELECT reps FROM card WHERE formula = '补益之剂/升阳益胃汤'")
+    d.check("Ctrl+Z takes back the rating: the log keeps it and its undo, the card is its replay (none left)",
+            bool(moved) and bool(back) and len(rows) == 2 and undone == [("补益之剂/升阳益胃汤",)] and card == [],
+            (rows, undone, card))
+    d.run(["xdotool", "key", "1", "Escape"])
+    wait_for(lambda: not d.window_titled(proc.pid, "背诵"), timeout=5)
+    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
+    wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
+    seen = wait_for(lambda: [n for n in names(d, "背诵") if n.startswith(("方名", "今日"))], timeout=5) or []
+    d.check("Esc after 重来, today's review again: the formula is there",
+            "方名：升阳益胃汤" in seen and "今日：剩余 9（复习 1 · 新 8）" in seen, seen)
+    d.run(["wmctrl", "-i", "-c", window])
+    d.exits_cleanly(proc)
+
+    # The next morning, 11 hours on: a study day later, not the same day.
+    proc, window = d.launch(XDG_DATA_HOME=data.name, **at_time("2026-05-11 08:00:00"))
+    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
+    found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
+    first = wait_for(lambda: "方名：升阳益胃汤" in names(d, "背诵"), timeout=5)
+    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+    last = wait_for(lambda: (query(store, "SELECT formula, elapsed_days, utc_offset FROM review ORDER BY id DESC LIMIT 1")
+                             if len(query(store, "SELECT id FROM review")) == 4 else None), timeout=5)
+    d.check("an evening review, then the next morning's: elapsed 1, the clock's offset kept",
+            bool(first) and last == [("补益之剂/升阳益胃汤", 1, 28800)], last)
+    backups = sorted(os.listdir(os.path.join(folder, "backups")))
+    d.check("a backup on each study day's first rating", backups == ["progress-2026-05-10.sqlite",
+                                                                      "progress-2026-05-11.sqlite"], backups)
+
+    # Two restores in a row, from the automatic backups: asked first each
+    # time, and both stores replaced are kept.
+    d.run(["xdotool", "key", "Escape"])
+    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+p"])
+    progress = wait_for(lambda: d.window_titled(proc.pid, "学习进度"), timeout=5)
+    reviews_before = len(query(store, "SELECT id FROM review"))
+    for round in (1, 2):
+        d.run(["xdotool", "windowactivate", "--sync", progress[0]])
+        names(d, "学习进度", "恢复…")
+        wait_for(lambda: False, timeout=0.8)
+        d.run(["xdotool", "key", "--delay", "150", "Down", "Return"])  # the newest backup
+        asked = wait_for(lambda: d.window_titled(proc.pid, "恢复进度"), timeout=5)
+        question = names(d, "恢复进度", "恢复") if asked else []
+        wait_for(lambda: not d.window_titled(proc.pid, "恢复进度"), timeout=5)
+        said = wait_for(lambda: [n for n in names(d, "学习进度") if "另存于" in n], timeout=5) or []
+        d.check("restore %d: asked with both stores' figures, then said where the replaced one is" % round,
+                any("当前：" in n and "备份：" in n for n in question) and bool(said), (question[:3], said))
+    kept = sorted(f for f in os.listdir(folder) if f.startswith("progress.sqlite.before-restore-"))
+    first_kept = os.path.join(folder, kept[0]) if kept else None
+    d.check("both replaced stores kept, the first whole, no -wal or -shm beside them",
+            len(kept) == 2 and len(query(first_kept, "SELECT id FROM review")) == reviews_before
+            and not any(f.endswith(("-wal", "-shm")) for f in os.listdir(folder) if "before-restore" in f),
+            sorted(os.listdir(folder)))
+    d.run(["wmctrl", "-i", "-c", window])
+    status = d.exits_cleanly(proc)
+    d.check("and closes with status 0", status == 0, status)
+    data.cleanup()
+
+
 def progress_across_days(d):
     """A formula rated with recording turned on is in today's review when the
     program is started again three days later (the clock moved by libfaketime)."""
@@ -375,6 +478,7 @@ def main():
         find_by_pinyin(d)
         practise(d)
         progress_across_days(d)
+        progress_kept(d)
 
         proc, window = d.launch()
         d.run(["xdotool", "windowactivate", "--sync", window])
