@@ -260,6 +260,18 @@ def at_time(when):
                 ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
 
 
+def open_review(d, proc, window):
+    """Ctrl+Shift+R in the main window, once more if the first press came
+    before the window took keys: the practice window's id, or None."""
+    for attempt in range(2):
+        d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
+        found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=8)
+        if found:
+            return found[0]
+    d.check("Ctrl+Shift+R opens today's review", False, d.windows_of(proc.pid))
+    return None
+
+
 def progress_kept(d):
     """An evening's ratings, one taken back with Ctrl+Z, one Again left for
     today's review after Esc; the next morning's review a study day later;
@@ -288,8 +300,7 @@ def progress_kept(d):
             (rows, undone, card))
     d.run(["xdotool", "key", "1", "Escape"])
     wait_for(lambda: not d.window_titled(proc.pid, "背诵"), timeout=5)
-    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
-    wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
+    open_review(d, proc, window)
     seen = wait_for(lambda: [n for n in names(d, "背诵") if n.startswith(("方名", "今日"))], timeout=5) or []
     d.check("Esc after 重来, today's review again: the formula is there",
             "方名：升阳益胃汤" in seen and "今日：剩余 9（复习 1 · 新 8）" in seen, seen)
@@ -298,10 +309,11 @@ def progress_kept(d):
 
     # The next morning, 11 hours on: a study day later, not the same day.
     proc, window = d.launch(XDG_DATA_HOME=data.name, **at_time("2026-05-11 08:00:00"))
-    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
-    found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
+    review = open_review(d, proc, window)
+    if not review:
+        return
     first = wait_for(lambda: "方名：升阳益胃汤" in names(d, "背诵"), timeout=5)
-    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+    d.run(["xdotool", "windowactivate", "--sync", review, "key", "--delay", "80"] + ["space"] * 8 + ["3"])
     last = wait_for(lambda: (query(store, "SELECT formula, elapsed_days, utc_offset FROM review ORDER BY id DESC LIMIT 1")
                              if len(query(store, "SELECT id FROM review")) == 4 else None), timeout=5)
     d.check("an evening review, then the next morning's: elapsed 1, the clock's offset kept",
