@@ -1,12 +1,15 @@
 // Times progress on a store of years of daily use (307 cards, 100,000
 // reviews): opening it and building today's queue, one rating committed on
-// disk, the progress window opened and repainted, and every card rescheduled
-// after a change of retention. Prints medians, each against a baseline
+// disk, the progress window opened and repainted, every card rescheduled
+// after a change of retention, the migration of a store of the first schema
+// (offsets, then every card replayed from the log by study days), and the
+// automatic backup of the day. Prints medians, each against a baseline
 // measured in the same run: a bare SQLite commit of one row on the same disk,
-// an open of the same file reading its schema version, and a repaint of an
-// empty window of the same size.
+// an open of the same file reading its schema version, a repaint of an empty
+// window of the same size, and a plain copy of the store's file.
 #include "Measure.h"
 #include "ProgressWindow.h"
+#include "Store.h"
 #include "Tracker.h"
 
 #include <QDialog>
@@ -123,5 +126,47 @@ int main(int argc, char *argv[])
     });
     out << "every card rescheduled from " << tracker.Formulas().size() << " cards' history after a change of retention: "
         << reschedule << " ms (" << reschedule / full << " x the bare commit)\n";
+
+    // The store as the first schema wrote it: no offsets, no study days, no
+    // undo. Opened, it is migrated: each review's offset, then the replay.
+    const QString old = folder.filePath(QStringLiteral("old.sqlite"));
+    int copies = 0;
+    const double migration = MedianOf(
+        5,
+        [&] {
+            Progress::Store store;
+            if (store.OpenFile(old) != Progress::Store::Status::Ok)
+                out << "migration failed: " << store.Error() << '\n';
+        },
+        [&] {
+            const QString made = folder.filePath(QStringLiteral("old-%1.sqlite").arg(copies++));
+            tracker.Backup(made);
+            sqlite3 *db = nullptr;
+            sqlite3_open(QFile::encodeName(made).constData(), &db);
+            sqlite3_exec(db, "DROP TABLE undo; ALTER TABLE review DROP COLUMN utc_offset; "
+                             "ALTER TABLE card DROP COLUMN last_day; PRAGMA user_version=1",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            QFile::remove(old);
+            QFile::rename(made, old);
+        });
+    out << "a store of the first schema migrated (" << Reviews + 100
+        << " reviews' offsets, every card replayed by study days): " << migration << " ms (" << migration / schema
+        << " x baseline)\n";
+
+    // The automatic backup of the day: a consistent copy of the whole store.
+    const QString plain = folder.filePath(QStringLiteral("plain.sqlite"));
+    const double copy = MedianOf(
+        5, [&] { QFile::copy(path, plain); }, [&] { QFile::remove(plain); });
+    int day = 0;
+    const QString backups = folder.filePath(QStringLiteral("backups"));
+    QDir().mkpath(backups);
+    const double backup = MedianOf(5, [&] {
+        tracker.Backup(backups + QStringLiteral("/progress-%1.sqlite").arg(day++));
+    });
+    out << "a plain copy of the store's file (baseline): " << copy << " ms, " << QFileInfo(path).size() / 1024
+        << " KB\n"
+        << "the automatic backup of a study day (VACUUM INTO): " << backup << " ms (" << backup / copy
+        << " x baseline), " << QFileInfo(backups + QStringLiteral("/progress-0.sqlite")).size() / 1024 << " KB\n";
     return 0;
 }
