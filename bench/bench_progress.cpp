@@ -150,9 +150,8 @@ int main(int argc, char *argv[])
             QFile::remove(old);
             QFile::rename(made, old);
         });
-    out << "a store of the first schema migrated (" << Reviews + 100
-        << " reviews' offsets, every card replayed by study days): " << migration << " ms (" << migration / schema
-        << " x baseline)\n";
+    out << "a store of the first schema migrated (every card replayed by study days from " << Reviews + 100
+        << " reviews): " << migration << " ms (" << migration / schema << " x baseline)\n";
 
     // The automatic backup of the day: a consistent copy of the whole store.
     const QString plain = folder.filePath(QStringLiteral("plain.sqlite"));

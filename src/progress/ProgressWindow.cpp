@@ -448,10 +448,18 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     auto *legend = new QHBoxLayout;
     legend->setSpacing(6);
     const auto swatch = [this, legend](const QColor &colour, const QString &text, bool framed = false) {
+        // Drawn as the map draws its cells, at the screen's density.
+        const qreal ratio = devicePixelRatioF();
+        QPixmap cell(QSize(CellSize - 4, CellSize - 4) * ratio);
+        cell.setDevicePixelRatio(ratio);
+        cell.fill(colour);
+        if (framed) {
+            QPainter painter(&cell);
+            painter.setPen(QPen(QColor(0x1a, 0x3c, 0x78), 2));
+            painter.drawRect(QRectF(1, 1, CellSize - 6, CellSize - 6));
+        }
         auto *box = new QLabel(this);
-        box->setFixedSize(CellSize - 4, CellSize - 4);
-        box->setStyleSheet(QStringLiteral("background-color:%1; border:%2;")
-                               .arg(colour.name(), framed ? QStringLiteral("2px solid #1a3c78") : QStringLiteral("none")));
+        box->setPixmap(cell);
         auto *label = new QLabel(text, this);
         legend->addWidget(box);
         legend->addWidget(label);
@@ -585,10 +593,15 @@ void ProgressWindow::Refresh()
         item->setToolTip(tip);
     }
     SayGroup(map_->currentRow() != spokenRow_);
+    // Only where a figure changed: each new header text lays the header out again.
     for (int row = 0; row < groups.size(); ++row) {
-        map_->verticalHeaderItem(row)->setText(QStringLiteral("%1 %2 / %3").arg(groups[row]).arg(learnt[row]).arg(sizes[row]));
-        map_->verticalHeaderItem(row)->setData(Qt::AccessibleTextRole,
-                                               QStringLiteral("%1，已学 %2 / %3").arg(groups[row]).arg(learnt[row]).arg(sizes[row]));
+        const QString figures = QStringLiteral("%1 %2 / %3").arg(groups[row]).arg(learnt[row]).arg(sizes[row]);
+        QTableWidgetItem *header = map_->verticalHeaderItem(row);
+        if (header->text() != figures) {
+            header->setText(figures);
+            header->setData(Qt::AccessibleTextRole,
+                            QStringLiteral("%1，已学 %2 / %3").arg(groups[row]).arg(learnt[row]).arg(sizes[row]));
+        }
     }
 
     const Progress::Summary figures = progress_->Figures();

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Sqlite.h"
 
@@ -53,15 +55,38 @@ CREATE TABLE setting(key TEXT PRIMARY KEY, value);
 
 // Version 2: study days. Each review keeps the offset of the clock it was made
 // on, each card the study day of its last review; a rating taken back is a
-// row of `undo`, and the log itself only ever grows. The reviews made before
-// are taken on this computer's clock as it was then.
+// row of `undo`, and the log itself is never rewritten, only grows.
 const char *const StudyDays = R"(
 ALTER TABLE review ADD COLUMN utc_offset INTEGER;
 ALTER TABLE card ADD COLUMN last_day INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE undo(review_id INTEGER PRIMARY KEY REFERENCES review(id), undone_at TEXT NOT NULL);
-UPDATE review SET utc_offset = CAST(strftime('%s', reviewed_at, 'localtime') AS INTEGER)
-                             - CAST(strftime('%s', reviewed_at) AS INTEGER);
 )";
+
+// The offset of this computer's clock at a time, for the reviews made before
+// offsets were kept. A clock keeps its offset from one transition of its
+// zone to the next, and a log is read in time order: one look-up serves
+// every review until the next transition.
+class LocalOffsets
+{
+public:
+    int At(qint64 time)
+    {
+        if (time >= from_ && time < to_)
+            return offset_;
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(time, Qt::UTC);
+        offset_ = zone_.offsetFromUtc(at);
+        const QTimeZone::OffsetData next = zone_.nextTransition(at);
+        const QTimeZone::OffsetData previous = zone_.previousTransition(at.addSecs(1));
+        to_ = next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        from_ = previous.atUtc.isValid() ? previous.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        return offset_;
+    }
+
+private:
+    const QTimeZone zone_ = QTimeZone::systemTimeZone();
+    qint64 from_ = 1, to_ = 0; // where offset_ holds
+    int offset_ = 0;
+};
 
 // The reviews that count: every one not taken back.
 #define Counted "id NOT IN (SELECT review_id FROM undo)"
@@ -513,7 +538,7 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
             const Fsrs::Card &c = result.card;
             Statement log(db_, "INSERT INTO review(formula, reviewed_at, rating, elapsed_days, duration_ms, lines, "
                                "lines_right, stability, difficulty, due, utc_offset) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             log.Bind(1, formula).Bind(2, IsoTime(now)).Bind(3, qint64(rating));
             if (result.elapsedDays)
                 log.Bind(4, qint64(*result.elapsedDays));
@@ -529,9 +554,9 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
             known(6, info.lines);
             known(7, info.linesRight);
             log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due)).Bind(11, qint64(offset));
-            if (log.Next()) {
-                const qint64 id = log.Int(0);
-                if (log.Run() && WriteCard(formula, c))
+            if (log.Run()) {
+                const qint64 id = Db().last_insert_rowid(db_); // before the card's row is written
+                if (WriteCard(formula, c))
                     rated = Rated{result, id};
             }
         }
@@ -577,6 +602,7 @@ bool Store::Replay(const Fsrs::Parameters &parameters, const QString *formula)
                                     "WHERE formula = ? AND " Counted " ORDER BY id"
                                   : "SELECT formula, reviewed_at, rating, utc_offset FROM review "
                                     "WHERE " Counted " ORDER BY id");
+    LocalOffsets local;
     if (formula)
         select.Bind(1, *formula);
     while (select.Next()) {
@@ -584,7 +610,7 @@ bool Store::Replay(const Fsrs::Parameters &parameters, const QString *formula)
         const auto at = ParseIsoTime(select.Text(1));
         if (rating < Fsrs::Again || rating > Fsrs::Easy || !at)
             continue;
-        const int offset = int(std::clamp(select.Int(3), -MaximumOffset, MaximumOffset));
+        const int offset = select.IsNull(3) ? local.At(*at) : int(std::clamp(select.Int(3), -MaximumOffset, MaximumOffset));
         Fsrs::Card &card = cards[select.Bytes(0)];
         card = Fsrs::Review(card, Fsrs::Rating(rating), *at, Fsrs::StudyDay(*at, offset), parameters).card;
     }
@@ -808,13 +834,15 @@ bool Store::ExportCsv(const QString &path)
                           "stability, difficulty, due, utc_offset, undone_at FROM review "
                           "LEFT JOIN undo ON undo.review_id = review.id ORDER BY id");
     constexpr int Columns = 12;
+    LocalOffsets clock;
     while (select.Next()) {
         QStringList row;
         for (int i = 0; i < Columns; ++i)
             row << (select.IsNull(i) ? QString() : field(select.Text(i)));
         QString local;
         if (const auto at = ParseIsoTime(select.Text(2))) {
-            const int offset = int(std::clamp(select.Int(11), -MaximumOffset, MaximumOffset));
+            const int offset = select.IsNull(11) ? clock.At(*at)
+                                                 : int(std::clamp(select.Int(11), -MaximumOffset, MaximumOffset));
             local = QDateTime::fromSecsSinceEpoch(*at, Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
         }
         row << local << RatingName(int(select.Int(3))) << (select.IsNull(12) ? QString() : field(select.Text(12)));

@@ -209,12 +209,12 @@ QList<Tracker::Kept> Tracker::Backups() const
 
 void Tracker::BackUpToday(qint64 now)
 {
-    if (!Recording())
+    if (!Recording() || (now >= backedUpFrom_ && now < backedUpUntil_))
         return;
-    const QDate day = QDateTime::fromSecsSinceEpoch(DayStart(now)).date();
-    if (day == backedUp_)
-        return;
-    backedUp_ = day; // one try a day: a failure does not slow every rating
+    // One try a day: a failure does not slow every rating.
+    backedUpFrom_ = DayStart(now);
+    backedUpUntil_ = DayEnd(now);
+    const QDate day = QDateTime::fromSecsSinceEpoch(backedUpFrom_).date();
     const QString path = BackupFolder() + QStringLiteral("/progress-%1.sqlite").arg(day.toString(Qt::ISODate));
     if (QFileInfo::exists(path))
         return;

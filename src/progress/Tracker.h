@@ -140,7 +140,7 @@ private:
     Fsrs::Parameters parameters_;
     int newPerDay_ = 10;
     std::function<qint64()> clock_;
-    QDate backedUp_; // the study day last backed up, or tried
+    qint64 backedUpFrom_ = 0, backedUpUntil_ = 0; // the study day last backed up, or tried
     bool backupFailed_ = false;
     QString backupWarning_;
 };

@@ -344,12 +344,12 @@ INSERT INTO card VALUES ('%1', 2, '2026-05-13T00:00:00Z', 2.3065, 2.1112, 2, 0, 
     Tracker tracker(nullptr, path);
     QVERIFY(tracker.Recording());
     QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"2"});
-    // Nothing of the log is lost; each review has the offset of this
-    // computer's clock then; the card is the replay under study days: the
-    // morning review a day after the evening's, no longer the same day's.
+    // Nothing of the log is lost or rewritten: the reviews made before have
+    // no offset of their own and are read on this computer's clock as it was
+    // then. The card is the replay under study days: the morning review a
+    // day after the evening's, no longer the same day's.
     QCOMPARE(Rows(path, "SELECT duration_ms FROM review ORDER BY id"), (QStringList{"5000", "4000"}));
-    QCOMPARE(Rows(path, "SELECT utc_offset FROM review ORDER BY id"),
-             (QStringList{QString::number(evening.offsetFromUtc()), QString::number(morning.offsetFromUtc())}));
+    QCOMPARE(Rows(path, "SELECT count(*) FROM review WHERE utc_offset IS NULL"), QStringList{"2"});
     const Fsrs::Parameters parameters;
     const Fsrs::Card first = Fsrs::Review({}, Fsrs::Good, evening.toSecsSinceEpoch(),
                                           Fsrs::StudyDay(evening.toSecsSinceEpoch(), evening.offsetFromUtc()), parameters)
@@ -364,6 +364,14 @@ INSERT INTO card VALUES ('%1', 2, '2026-05-13T00:00:00Z', 2.3065, 2.1112, 2, 0, 
     QVERIFY(card.stability > 2.3065);
     QCOMPARE(card.due, second.card.due);
     QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
+    // The export gives their local time all the same.
+    const QString csv = folder.filePath(QStringLiteral("log.csv"));
+    QCOMPARE(tracker.Export(csv), QString());
+    QFile exported(csv);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(QDateTime::fromString(rows[2].split(u',')[12], Qt::ISODate), morning);
+    QCOMPARE(QDateTime::fromString(rows[2].split(u',')[12], Qt::ISODate).offsetFromUtc(), morning.offsetFromUtc());
 }
 
 void TestProgress::undoRating()
