@@ -473,6 +473,9 @@ void TestProgressWindow::fileDialogsInChinese()
 {
     // Qt's own dialog, where the system has none: the kinds and dates of
     // the files in its list in Chinese too.
+#ifdef Q_OS_WIN
+    QSKIP("Windows has a dialog of its own, in the system's language");
+#endif
     QDir(root_).mkpath(QStringLiteral("folder"));
     QFile file(root_ + QStringLiteral("/notes.sqlite"));
     QVERIFY(file.open(QIODevice::WriteOnly));
