@@ -2,6 +2,10 @@
 // driven as a student uses it, on the text as it stands in the box.
 #include "Harness.h"
 
+#include "Announcer.h"
+
+#include <QAccessible>
+
 #include "FindWindow.h"
 #include "PracticeWindow.h"
 #include "Recitation.h"
@@ -478,18 +482,31 @@ void TestPractice::heardAndKeyboard()
     QCOMPARE(name("PracticeName"), QStringLiteral("方名：升阳益胃汤"));
     QCOMPARE(name("PracticePlace"), QStringLiteral("补益之剂第 2 方 · 全书第 2 / 307 方"));
 
-    // Space reveals, Enter checks: each result is the description of the
-    // control with the focus, which is what changed for the screen reader.
+    // Space reveals, Enter checks: each result is said as a notification,
+    // which a screen reader speaks where the focus stays; no control keeps it
+    // as its description, to be heard again later out of place.
+    const auto said = [this] {
+        QAccessibleInterface *note = QAccessible::queryAccessibleInterface(practice_->findChild<Announcer *>());
+        return note && note->role() == QAccessible::Notification && !note->state().invisible ? note->text(QAccessible::Name)
+                                                                                          : QString();
+    };
     QTest::keyClick(Field(), Qt::Key_Space);
     QCOMPARE(practice_->Announced(), QStringLiteral("第1句：升阳益胃参术芪　黄连半夏草陈皮"));
-    QCOMPARE(Field()->accessibleDescription(), practice_->Announced());
+    QCOMPARE(said(), practice_->Announced());
+    QCOMPARE(Field()->accessibleDescription(), QString());
     // Typed in traditional characters, one of them wrong.
     TypeText(Field(), QStringLiteral("苓瀉防風羌獨活　柴胡白芍薑棗隨"));
     QTest::keyClick(Field(), Qt::Key_Return);
-    QCOMPARE(practice_->Announced(), QStringLiteral("第2句：苓泻防风羌独活　柴胡白芍姜枣随；全对"));
+    QCOMPARE(practice_->Announced(), QStringLiteral("第2句：苓泻防风羌独活　柴胡白芍姜枣随；全对。请评分，建议：困难 · 1天"));
+    QCOMPARE(said(), practice_->Announced());
     QCOMPARE(name("PracticeFormulaCount"), QStringLiteral("本方 1 / 1 句正确"));
     QCOMPARE(QApplication::focusWidget(), practice_->findChild<QPushButton *>(QStringLiteral("PracticeRate2")));
-    QCOMPARE(QApplication::focusWidget()->accessibleDescription(), practice_->Announced());
+    QCOMPARE(QApplication::focusWidget()->accessibleDescription(), QString());
+    // A rating says itself and the next formula, nothing of the one before.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(practice_->Announced(), QStringLiteral("已评：升阳益胃汤 困难。下一方：黄芪鳖甲散，补益之剂第 3 方 · 全书第 3 / 307 方"));
+    practice_->Step(-1);
+    QCOMPARE(practice_->Announced(), QStringLiteral("升阳益胃汤，补益之剂第 2 方 · 全书第 2 / 307 方"));
 
     // Hidden again: a skipped line is greyed; a wrong one shows what was typed.
     practice_->RevealAll(false);
@@ -499,18 +516,18 @@ void TestPractice::heardAndKeyboard()
     TypeText(Field(), QStringLiteral("苓泻防风羌独活　柴胡白芍姜枣水"));
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(Shown(1), QStringLiteral("苓泻防风羌独活　柴胡白芍姜枣随水"));
-    QCOMPARE(practice_->Announced(), QStringLiteral("第2句：苓泻防风羌独活　柴胡白芍姜枣随；第14字应为「随」"));
+    QVERIFY(practice_->Announced().startsWith(QStringLiteral("第2句：苓泻防风羌独活　柴胡白芍姜枣随；第14字应为「随」。请评分，建议：重来")));
 
     // Tab walks the window in its visual order; typing on a button reaches
     // the field.
     practice_->RevealAll(false);
     QCOMPARE(QApplication::focusWidget(), Field());
     QStringList order;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->accessibleName();
     }
-    QCOMPARE(order, (QStringList{QStringLiteral("上一方"), QStringLiteral("下一句"), QStringLiteral("全部显示"),
+    QCOMPARE(order, (QStringList{QStringLiteral("撤销评分：上一方：升阳益胃汤 · 困难"), QStringLiteral("上一方"), QStringLiteral("下一句"), QStringLiteral("全部显示"),
                                  QStringLiteral("下一方"), QStringLiteral("拼音"), QStringLiteral("开启进度记录"),
                                  QStringLiteral("默写")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,5 +1,6 @@
 #include "PracticeWindow.h"
 
+#include "Announcer.h"
 #include "Readings.h"
 #include "TextZoom.h"
 #include "ToolWindow.h"
@@ -126,6 +127,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , recording_(new QLabel(this))
     , record_(Button(QStringLiteral("开启进度记录"), this))
     , saveError_(new QLabel(this))
+    , announcer_(new Announcer(this))
 {
     SetUpToolWindow(this, QStringLiteral("PracticeWindow"), QStringLiteral("背诵"), QSize(460, 560));
 
@@ -309,6 +311,8 @@ void PracticeWindow::OpenQueue(const Progress::Queue &queue)
         Show();
     }
     Present();
+    Announce(inQueue_ ? QStringLiteral("今日复习，%1。%2").arg(queueLeft_->text().section(u'：', 1), Heading())
+                      : saveError_->text());
 }
 
 void PracticeWindow::OpenKey(const QString &key)
@@ -404,6 +408,14 @@ void PracticeWindow::Rate(int rating)
         field_->setFocus();
     else
         next_->setFocus();
+    // The rating taken, and where the window is now: the next formula, or
+    // the end of today's review.
+    QString said = QStringLiteral("已评：%1 %2").arg(key.section(u'/', -1), Progress::RatingName(rating));
+    if (!saveError_->text().isEmpty())
+        said += u'。' + saveError_->text();
+    if (Key() != key || !error.isEmpty())
+        said += QStringLiteral("。下一方：%1").arg(Heading());
+    Announce(said);
 }
 
 void PracticeWindow::UndoRating()
@@ -448,6 +460,7 @@ void PracticeWindow::UndoRating()
     spentMs_ = taken.spentMs;
     Show();
     FocusRating();
+    Announce(saveError_->text() + QStringLiteral("。回到 %1").arg(Heading()) + RateNow());
 }
 
 void PracticeWindow::StartClock()
@@ -491,8 +504,13 @@ void PracticeWindow::OpenAt(int position)
 
 void PracticeWindow::Present()
 {
+    // A window that appears says its title, which names the formula; one
+    // already up says the formula it turned to.
+    const bool up = isVisible();
     ShowBesideOwner(this);
     field_->setFocus();
+    if (up && !inQueue_)
+        Announce(Heading().isEmpty() ? notice_->text() : Heading());
 }
 
 bool PracticeWindow::Sync()
@@ -740,8 +758,8 @@ void PracticeWindow::RevealNext()
         if (!lines_[k].shown) {
             lines_[k].shown = true;
             Show();
-            Announce(QStringLiteral("第%1句：%2").arg(k + 1).arg(lines_[k].text));
             FocusRating();
+            Announce(QStringLiteral("第%1句：%2").arg(k + 1).arg(lines_[k].text) + RateNow());
             return;
         }
 }
@@ -762,6 +780,7 @@ void PracticeWindow::RevealAll(bool shown)
         field_->setFocus();
     else
         FocusRating();
+    Announce((shown ? QStringLiteral("已全部显示") : QStringLiteral("已全部隐藏")) + RateNow());
 }
 
 void PracticeWindow::Step(int direction)
@@ -772,6 +791,7 @@ void PracticeWindow::Step(int direction)
     if (target < 0 || target >= index_.formulas.size())
         return;
     Load(target);
+    Announce(Heading());
 }
 
 void PracticeWindow::GoToNearest()
@@ -783,6 +803,7 @@ void PracticeWindow::GoToNearest()
     if (nearest >= 0) {
         Load(nearest);
         field_->setFocus();
+        Announce(Heading());
     }
 }
 
@@ -824,19 +845,28 @@ void PracticeWindow::CheckTyped()
     const QString line = next->text;
     field_->clear();
     Show();
-    Announce(QStringLiteral("第%1句：%2；%3").arg(number).arg(line, result));
     FocusRating();
+    Announce(QStringLiteral("第%1句：%2；%3").arg(number).arg(line, result) + RateNow());
+}
+
+QString PracticeWindow::RateNow() const
+{
+    if (!ratings_->isVisible())
+        return {};
+    const QPushButton *suggested = rateButtons_[SuggestedRating() - 1];
+    return QStringLiteral("。请评分，建议：%1").arg(suggested->text());
 }
 
 void PracticeWindow::Announce(const QString &message)
 {
-    // Heard where the user is: as the description of the control with the
-    // focus, or of the rating about to take it.
-    QWidget *target = ratings_->isVisible() ? rateButtons_[SuggestedRating() - 1] : focusWidget();
-    if (!target)
-        target = field_;
+    // Said after any move of the focus, so that it is the last thing heard.
     announced_ = message;
-    SayAsDescription(target, message);
+    announcer_->Say(message);
+}
+
+QString PracticeWindow::Heading() const
+{
+    return formula_ >= 0 && !gone_ ? name_ + u'，' + place_->text() : QString();
 }
 
 void PracticeWindow::keyPressEvent(QKeyEvent *event)

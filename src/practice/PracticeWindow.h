@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class Announcer;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -65,7 +66,7 @@ public:
     QStringList QueueLeft() const { return queue_; }
     QStringList Lines() const;
 
-    // What was last said to a screen reader without moving the focus.
+    // What was last said to a screen reader, as a notification.
     QString Announced() const { return announced_; }
 
 protected:
@@ -100,6 +101,10 @@ private:
     void Present();
     void FocusRating();
     void Announce(const QString &message);
+    // The formula shown, as a screen reader is told it: its name and place.
+    QString Heading() const;
+    // Once every line is shown: that a rating is due, and which is suggested.
+    QString RateNow() const;
     // Time spent on the formula shown counts only while the window is active.
     void StartClock();
     void StopClock();
@@ -163,5 +168,6 @@ private:
     QPushButton *record_;
     QLabel *saveError_;
     std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
+    Announcer *announcer_;
     QString announced_;
 };

@@ -6,9 +6,8 @@ On its own Xvfb, D-Bus session, accessibility bus and openbox, runs Orca with
 its debug log (which records every utterance as SPEECH OUTPUT, no sound device
 needed) and drives the program from outside: the practice window opened,
 revealed and checked, the find with results and with none, and the progress
-map. Where Orca says nothing although the program told the accessibility bus
-(a line checked while the focus stays in the field), an AT-SPI listener shows
-that the event arrived.
+map; that each change is said once, right, and that no line of another
+formula is ever said.
 """
 import os
 import re
@@ -19,21 +18,6 @@ import time
 
 from session import Failure, run_main, wait_for
 from x11_desktop import Desktop, read_screen
-
-# Prints each change of an accessible description in the program, with the
-# new description, until killed.
-LISTENER = r"""
-import sys, pyatspi
-def changed(event):
-    try:
-        if event.host_application.name == "brevandil":
-            print(event.source.name, "|", event.source.description, flush=True)
-    except Exception:
-        pass
-pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-description")
-pyatspi.Registry.start()
-"""
-
 
 # Orca, with its debug log written line by line so that it can be read while
 # Orca runs (it opens the file with a block buffer).
@@ -106,22 +90,30 @@ def main():
         d.says("opening the practice says the formula and its place",
                "背诵：四君子汤 dialog 补益之剂第 1 方 · 全书第 1 / 307 方", lambda: d.keys("ctrl+r"))
 
-        # A line checked: the focus stays in the field, and the result is its
-        # new description, which the accessibility bus carries.
-        listener = d.start(["/usr/bin/python3", "-c", LISTENER], stdout=subprocess.PIPE, text=True)
-        time.sleep(1.5)
-        d.keys("x", "Return")
-        time.sleep(2)
-        d.end(listener)
-        heard = listener.stdout.read()
-        d.check("a checked line reaches the accessibility bus as the field's description",
-                "默写 | 第1句：四君子汤中和义　参术茯苓甘草比；" in heard,
-                [l[:40] for l in heard.splitlines() if l.startswith("默写 | 第")][:1])
+        # Each change the user causes is spoken once, and right; never a line
+        # of another formula.
+        sijunzi = ["四君子汤中和义", "益以夏陈名六君", "除却半夏名异功"]
 
-        # The last lines revealed: the focus goes to the suggested rating,
-        # which says the line revealed with it.
-        d.says("the last line revealed: the suggested rating, and the line",
-               ["重来 · 1天（建议） push button", "第3句：除却半夏名异功　或加香砂胃寒使"], lambda: d.keys("space", "space"))
+        def fresh(what, keys, expected, stale):
+            before = len(d.spoken())
+            d.says(what, expected, lambda: d.keys(*keys))
+            time.sleep(0.5)
+            heard = d.spoken()[before:]
+            d.check(what + ": nothing of another formula", not any(line in heard for line in stale),
+                    heard.replace("\n", " / ")[-200:])
+
+        fresh("Space says the line revealed", ["space"], "第1句：四君子汤中和义　参术茯苓甘草比", [])
+        fresh("Enter on a typed line says it and its result", ["x", "Return"],
+              "第2句：益以夏陈名六君　祛痰补气阳虚饵；第1字「益」漏写", [])
+        fresh("the last line: it, and the rating suggested", ["space"],
+              "第3句：除却半夏名异功　或加香砂胃寒使。请评分，建议：重来", [])
+        fresh("a rating says itself and the next formula", ["3"],
+              "已评：四君子汤 良好。下一方：升阳益胃汤，补益之剂第 2 方", sijunzi)
+        fresh("the next formula's line", ["space"], "第1句：升阳益胃参术芪　黄连半夏草陈皮", sijunzi)
+        d.keys("Escape")
+        d.run(["xdotool", "windowactivate", "--sync", window])
+        fresh("today's review opened", ["ctrl+shift+r"], ["今日复习", "升阳益胃汤，补益之剂第 2 方"],
+              sijunzi + ["升阳益胃参术芪"])
         d.keys("Escape")
 
         # The find: the first result once the typing pauses, and 找不到.

@@ -263,11 +263,15 @@ def at_time(when):
 def open_review(d, proc, window):
     """Ctrl+Shift+R in the main window, once more if the first press came
     before the window took keys: the practice window's id, or None."""
-    for attempt in range(2):
+    for attempt in range(3):
         d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
         found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=8)
-        if found:
+        # today's review, not the formula at the caret (a key lost its Shift)
+        if found and wait_for(lambda: any(n.startswith("今日：") for n in names(d, "背诵")), timeout=3):
             return found[0]
+        if found:
+            d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "Escape"])
+            wait_for(lambda: not d.window_titled(proc.pid, "背诵"), timeout=5)
     d.check("Ctrl+Shift+R opens today's review", False, d.windows_of(proc.pid))
     return None
 
