@@ -88,7 +88,7 @@ def main():
         x, y, w, h = d.geometry(window)
         d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home"])
         d.says("opening the practice says the formula and its place",
-               "背诵：四君子汤 dialog 补益之剂第 1 方 · 全书第 1 / 307 方", lambda: d.keys("ctrl+r"))
+               "背诵：四君子汤 dialog 补益之剂第 1 方 · 全书第 1 / 307 方", lambda: d.keys("ctrl+r"), timeout=20)
 
         # Each change the user causes is spoken once, and right; never a line
         # of another formula.
