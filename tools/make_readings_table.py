@@ -40,10 +40,12 @@ def letters(syllable):
 
 
 def read_unihan(path):
+    """Each character's readings, the usual one first; and of those, the ones
+    in use today: the 2013 standard table's (kTGHZ2013)."""
     fields = {}
     for char, field, words in unihan.readings(path):
         fields.setdefault(char, {})[field] = words
-    table = {}
+    table, modern = {}, {}
     for char, found in fields.items():
         readings = []
         for field in FIELDS:
@@ -54,7 +56,8 @@ def read_unihan(path):
         # A neutral-tone reading is never the usual one where a toned one exists.
         readings.sort(key=lambda r: not toned(r))
         table[char] = readings
-    return table
+        modern[char] = {unicodedata.normalize("NFC", r) for r in found.get("kTGHZ2013", [])}
+    return table, modern
 
 
 def read_field(path):
@@ -100,7 +103,7 @@ def general_reading(word, reading, chars):
 
 
 def main(han_database, general, field, target):
-    chars = read_unihan(han_database)
+    chars, modern = read_unihan(han_database)
     words = {}
     with open(general, encoding="utf-8") as source:
         for word, (reading, _frequency) in json.load(source).items():
@@ -121,10 +124,11 @@ def main(han_database, general, field, target):
     assert at < 65536 and len(syllables) < 65535
 
     char_list = sorted(chars, key=ord)
-    char_start, char_readings = [], []
+    char_start, char_readings, char_modern = [], [], []
     for c in char_list:
         char_start.append(len(char_readings))
         char_readings.extend(number[s] for s in chars[c])
+        char_modern.extend(int(s in modern[c]) for s in chars[c])
     char_start.append(len(char_readings))
 
     # Words in the order of their UTF-16 units, so that a word's place is
@@ -168,6 +172,7 @@ def main(han_database, general, field, target):
         out.write("const char32_t Characters[] = {\n%s\n};\n" % rows([ord(c) for c in char_list], 12))
         out.write("const std::uint32_t CharacterStart[] = {\n%s\n};\n" % rows(char_start, 12))
         out.write("const std::uint16_t CharacterReadings[] = {\n%s\n};\n" % rows(char_readings))
+        out.write("const std::uint8_t CharacterModern[] = {\n%s\n};\n" % rows(char_modern, 32))
         out.write("const int CharacterCount = %d;\n\n" % len(char_list))
         out.write("const char16_t WordText[] =\n%s;\n" % utf16_literal(text))
         out.write("const std::uint32_t WordStart[] = {\n%s\n};\n" % rows(word_start, 12))

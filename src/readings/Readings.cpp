@@ -1,8 +1,13 @@
 #include "Readings.h"
 
 #include "ReadingsTable.h"
+#include "TextIndex.h"
+
+#include <QFile>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 namespace Readings {
 
@@ -173,26 +178,88 @@ bool HasOthers(char32_t c)
     return index >= 0 && CharacterStart[index + 1] - CharacterStart[index] > 1;
 }
 
+QList<int> InUse(char32_t c)
+{
+    QList<int> readings;
+    const int index = CharacterIndex(c);
+    if (index >= 0)
+        for (std::uint32_t i = CharacterStart[index]; i < CharacterStart[index + 1]; ++i)
+            if (CharacterModern[i])
+                readings.append(CharacterReadings[i]);
+    return readings;
+}
+
+namespace {
+
+// The formulas' names of the built-in text, longest first, read once.
+const QStringList &FormulaNames()
+{
+    static const QStringList names = [] {
+        QFile file(QStringLiteral(":/content/fulltext.txt"));
+        QStringList found;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            for (const TextIndex::Formula &formula : TextIndex::Read(text).formulas)
+                if (formula.name.size() > 1 && !found.contains(formula.name))
+                    found.append(formula.name);
+        }
+        std::stable_sort(found.begin(), found.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        return found;
+    }();
+    return names;
+}
+
+// The formula's name in `line` that holds `at`, as [start, end), if any.
+std::optional<std::pair<qsizetype, qsizetype>> NameAt(QStringView line, qsizetype at)
+{
+    for (const QString &name : FormulaNames()) {
+        const qsizetype from = std::max<qsizetype>(0, at - name.size() + 1);
+        const qsizetype found = line.mid(from, at - from + name.size()).indexOf(name);
+        if (found >= 0)
+            return std::make_pair(from + found, from + found + name.size());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString Describe(QStringView line, qsizetype at)
 {
-    const QList<Reading> around = Around(line, at);
-    const auto here = Holding(around, at);
+    QList<Reading> around = Around(line, at);
+    auto here = Holding(around, at);
     if (here == around.cend() || here->syllable < 0)
         return {};
+    // A formula's name is one word wherever it stands: its characters as the
+    // line reads them, under the name.
+    qsizetype start = here->wordStart, end = here->wordStart + here->wordLength;
+    if (const auto name = NameAt(line, at)) {
+        std::tie(start, end) = *name;
+        around.clear();
+        qsizetype from = start;
+        while (from > 0 && start - from < Context && !line[from - 1].isSurrogate()
+               && line[from - 1].script() == QChar::Script_Han)
+            --from;
+        Read(line, from, around, [end](qsizetype next) { return next >= end; });
+    }
     QStringList syllables, others;
     for (const Reading &part : around) {
-        if (part.wordStart != here->wordStart)
+        if (part.start < start || part.start >= end)
             continue;
         syllables.append(Syllable(part.syllable));
+        // The character's other readings in use today, not the neutral tone
+        // of the one it has here.
         const QStringView character = line.mid(part.start, part.length);
         QStringList more;
-        for (const int other : Of(character.toUcs4().value(0)))
-            if (other != part.syllable)
-                more.append(Syllable(other));
+        for (const int other : InUse(character.toUcs4().value(0))) {
+            const QString written = Syllable(other);
+            if (other != part.syllable && !more.contains(written)
+                && !(Toneless(other) == Toneless(part.syllable) && written == QString::fromLatin1(Toneless(other))))
+                more.append(written);
+        }
         if (!more.isEmpty())
             others.append(character.toString() + QStringLiteral(" 又读 ") + more.join(u'、'));
     }
-    QStringList lines{line.mid(here->wordStart, here->wordLength).toString() + u' ' + syllables.join(u' ')};
+    QStringList lines{line.mid(start, end - start).toString() + u' ' + syllables.join(u' ')};
     lines.append(others);
     return lines.join(u'\n');
 }

@@ -44,13 +44,17 @@ const QByteArray &Toneless(int syllable);
 
 // Every reading of `c`, its usual one first; empty for none.
 QList<int> Of(char32_t c);
+// The readings of `c` in use today (the 2013 standard table's), the usual one
+// first where it is one of them; empty where the table has none.
+QList<int> InUse(char32_t c);
 // Whether `c` has more than one reading (counting tones).
 bool HasOthers(char32_t c);
 
 // What the tooltip says of the character at `at` of `line`: the word it is
-// read in with the word's readings ("黄柏 huáng bò"), then, for each of the
-// word's characters that has others, those ("柏 又读 bǎi、bó"). Empty where
-// the character has no reading.
+// read in with the word's readings ("黄柏 huáng bò"; a formula's name is one
+// word, "四逆散 sì nì sǎn"), then, for each of the word's characters that has
+// other readings in use today, those ("柏 又读 bǎi、bó"). Empty where the
+// character has no reading.
 QString Describe(QStringView line, qsizetype at);
 
 } // namespace Readings

@@ -20,6 +20,8 @@ extern const int SyllableCount;
 extern const char32_t Characters[];
 extern const std::uint32_t CharacterStart[];
 extern const std::uint16_t CharacterReadings[];
+// 1 where that reading is in use today (in the 2013 standard table).
+extern const std::uint8_t CharacterModern[];
 extern const int CharacterCount;
 
 // The words, in the order of their UTF-16 units: word i is

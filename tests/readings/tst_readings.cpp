@@ -213,6 +213,19 @@ void TestReadings::tooltipText()
     QCOMPARE(Readings::Describe(line, 2), QString()); // the ideographic space
     QCOMPARE(Readings::Describe(QStringLiteral("黄柏"), 1).section(u'\n', 0, 0), QStringLiteral("黄柏 huáng bò"));
     QCOMPARE(Readings::Describe(line, 99), QString());
+
+    // Only readings in use today, never a neutral tone of the one it has,
+    // and a formula's name is one word.
+    const QString verse = QStringLiteral("四逆散里用柴胡　芍药枳实甘草须");
+    QCOMPARE(Readings::Describe(verse, 1).section(u'\n', 0, 0), QStringLiteral("四逆散 sì nì sǎn"));
+    QCOMPARE(Readings::Describe(QStringLiteral("2．四逆散"), 3).section(u'\n', 0, 0), QStringLiteral("四逆散 sì nì sǎn"));
+    for (const QString &tip : {Readings::Describe(verse, 12), Readings::Describe(verse, 13),
+                               Readings::Describe(QStringLiteral("人参白术"), 0), Readings::Describe(QStringLiteral("四君子汤"), 2),
+                               Readings::Describe(QStringLiteral("或加香砂"), 0)})
+        for (const QString &noise : {QStringLiteral("又读 ren"), QStringLiteral("又读 zi"), QStringLiteral("hān"),
+                                     QStringLiteral("zào"), QStringLiteral("yù")})
+            QVERIFY2(!tip.contains(noise), qPrintable(tip));
+    QCOMPARE(Readings::Describe(QStringLiteral("白术"), 1), QStringLiteral("白术 bái zhú\n术 又读 shù"));
 }
 
 void TestReadings::aPlaceInAVeryLongLine()
