@@ -2,6 +2,10 @@
 // reset, and the category jump at every step.
 #include "Harness.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
 #include "TextZoom.h"
 
 #include <QLabel>
@@ -38,6 +42,7 @@ private slots:
 
     void keysStepAndReset();
     void levelShownAndScrollAcross();
+    void versesBreakBetweenHalves();
     void wheel();
     void jumpAtEveryStep_data();
     void jumpAtEveryStep();
@@ -55,10 +60,13 @@ void TestZoom::levelShownAndScrollAcross()
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_Equal, Qt::ControlModifier);
     QTest::keyClick(memo, Qt::Key_Equal, Qt::ControlModifier);
-    auto *level = memo->findChild<QLabel *>(QStringLiteral("ZoomLevel"));
+    QLabel *level = memo->findChild<TextZoom *>()->Level();
     QVERIFY(level && level->isVisible());
     QCOMPARE(level->text(), QStringLiteral("125%"));
-    QVERIFY(memo->viewport()->geometry().contains(level->geometry()));
+    // Clear of the text: above the box, at its right.
+    const QRect box(memo->mapTo(level->parentWidget(), QPoint(0, 0)), memo->size());
+    QVERIFY2(level->geometry().bottom() < box.top() && level->geometry().right() <= box.right(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(level->x()).arg(level->y()).arg(level->width()).arg(level->height())));
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QTRY_VERIFY(memo->horizontalScrollBar()->maximum() > 0); // its longest lines no longer fit
     QTest::keyClick(memo, Qt::Key_0, Qt::ControlModifier);
@@ -68,6 +76,44 @@ void TestZoom::levelShownAndScrollAcross()
     QCOMPARE(level->text(), QStringLiteral("90%"));
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QTRY_VERIFY_WITH_TIMEOUT(!level->isVisible(), 3000); // and goes
+}
+
+// Zoomed in, a verse line of the full text either fits the box or breaks at
+// its ideographic space, between its halves: every line of the text, as drawn.
+void TestZoom::versesBreakBetweenHalves()
+{
+    QPlainTextEdit *memo = Form1->Memo2;
+    Form1->PageControl1->setCurrentIndex(1);
+    memo->setFocus();
+    for (const int steps : {5, 7}) { // 150%, 200%
+        QTest::keyClick(memo, Qt::Key_0, Qt::ControlModifier);
+        for (int i = 0; i < steps - TextZoom::NormalStep; ++i)
+            QTest::keyClick(memo, Qt::Key_Equal, Qt::ControlModifier);
+        QScrollBar *bar = memo->verticalScrollBar();
+        QSet<int> seen;
+        int broken = 0;
+        for (int value = 0;; value += bar->pageStep()) {
+            bar->setValue(value);
+            memo->viewport()->grab(); // drawn, as on the screen
+            for (QTextBlock block = memo->cursorForPosition(QPoint(0, 0)).block();
+                 block.isValid() && memo->cursorRect(QTextCursor(block)).top() < memo->viewport()->height();
+                 block = block.next()) {
+                const int space = int(block.text().indexOf(QChar(0x3000)));
+                if (space <= 0 || seen.contains(block.blockNumber()))
+                    continue;
+                seen.insert(block.blockNumber());
+                const QTextLayout *layout = block.layout();
+                broken += layout->lineCount() > 1;
+                QVERIFY2(layout->lineCount() == 1 || layout->lineAt(0).textLength() == space + 1,
+                         qPrintable(QStringLiteral("%1%: %2 / %3").arg(QString::number(TextZoom::Steps[steps]), block.text().left(layout->lineAt(0).textLength()), block.text().mid(layout->lineAt(0).textLength()))));
+            }
+            if (value >= bar->maximum())
+                break;
+        }
+        QVERIFY(seen.size() > 600); // every verse line of the text
+        if (steps == 7)
+            QVERIFY(broken > 0); // at 200% the lines are wider than the box
+    }
 }
 
 void TestZoom::keysStepAndReset()

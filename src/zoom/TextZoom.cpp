@@ -3,7 +3,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -45,10 +48,70 @@ void TextZoom::SetStep(int step)
     ShowLevel();
 }
 
+void TextZoom::BreakBetweenHalves(const QTextBlock &block)
+{
+    QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() != 2)
+        return;
+    const QString text = block.text();
+    const int space = int(text.indexOf(QChar(0x3000)));
+    const QTextLine first = layout->lineAt(0);
+    if (space <= 0 || space + 1 >= text.size() || first.textLength() == space + 1)
+        return;
+    // As the box's own layout makes its lines, with the break moved: the
+    // second half must fit a line of its own, so that the block keeps its
+    // height and nothing below it moves.
+    const QPointF origin = first.position();
+    const qreal width = first.width();
+    layout->beginLayout();
+    qreal y = origin.y();
+    int lines = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        if (lines == 0)
+            line.setNumColumns(space + 1, width);
+        else
+            line.setLineWidth(width);
+        line.setPosition(QPointF(origin.x(), y));
+        y += line.height();
+        ++lines;
+    }
+    layout->endLayout();
+    if (lines != 2 || layout->lineAt(1).naturalTextWidth() > width) {
+        // A half wider than the box: the box's own breaks, as they were.
+        layout->beginLayout();
+        y = origin.y();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(origin.x(), y));
+            y += line.height();
+        }
+        layout->endLayout();
+    }
+}
+
+void TextZoom::BreakLinesInView()
+{
+    if (step_ == NormalStep || edit_->lineWrapMode() == QPlainTextEdit::NoWrap)
+        return;
+    QAbstractTextDocumentLayout *layout = edit_->document()->documentLayout();
+    const int height = viewport_->height();
+    for (QTextBlock block = edit_->cursorForPosition(QPoint(0, 0)).block(); block.isValid(); block = block.next()) {
+        layout->blockBoundingRect(block); // laid out, if it was not yet
+        BreakBetweenHalves(block);
+        if (edit_->cursorRect(QTextCursor(block)).top() > height)
+            break;
+    }
+}
+
 void TextZoom::ShowLevel()
 {
+    // Above the box, on the window, clear of the text; inside the box's
+    // corner only where the box has no room above it.
+    QWidget *over = edit_->window();
     if (!level_) {
-        level_ = new QLabel(edit_);
+        level_ = new QLabel(over);
         level_->setObjectName(QStringLiteral("ZoomLevel"));
         level_->setStyleSheet(QStringLiteral("QLabel { background: rgba(40, 40, 40, 200); color: white; "
                                              "border-radius: 4px; padding: 2px 8px; font-size: 15px; }"));
@@ -60,9 +123,12 @@ void TextZoom::ShowLevel()
     }
     level_->setText(QStringLiteral("%1%").arg(Percent()));
     level_->adjustSize();
-    // In the viewport's upper right corner, clear of the scroll bar.
-    const QRect view = viewport_->geometry();
-    level_->move(view.right() - level_->width() - 6, view.top() + 6);
+    const QPoint corner = viewport_->mapTo(over, QPoint(viewport_->width(), 0));
+    const QPoint above = edit_->mapTo(over, QPoint(0, 0));
+    if (above.y() >= level_->height() + 1)
+        level_->move(corner.x() - level_->width(), above.y() - level_->height() - 1);
+    else
+        level_->move(corner.x() - level_->width() - 6, corner.y() + 6);
     level_->show();
     level_->raise();
     hideLevel_->start();
@@ -91,6 +157,8 @@ bool TextZoom::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
+    if (watched == viewport_ && event->type() == QEvent::Paint)
+        BreakLinesInView();
     if (watched == viewport_ && event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (!(wheel->modifiers() & Qt::ControlModifier)) {

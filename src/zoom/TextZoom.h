@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QTextBlock;
 class QTimer;
 
 class TextZoom : public QObject
@@ -24,6 +25,10 @@ public:
     // until the box is first zoomed.
     QLabel *Level() const { return level_; }
     void ZoomIn() { SetStep(step_ + 1); }
+    // A verse line of `block` that does not fit the box's width breaks at its
+    // ideographic space, between its halves, not wherever the width ends;
+    // laid out again only where it broke elsewhere. For a box that wraps.
+    static void BreakBetweenHalves(const QTextBlock &block);
     void ZoomOut() { SetStep(step_ - 1); }
     void Reset() { SetStep(NormalStep); }
 
@@ -33,6 +38,8 @@ protected:
 private:
     void SetStep(int step);
     void ShowLevel();
+    // The lines in view, broken between their halves, before they are drawn.
+    void BreakLinesInView();
 
     QPlainTextEdit *edit_;
     QWidget *viewport_; // its viewport, kept: events still reach it while the box is destroyed
