@@ -392,6 +392,14 @@ bool Store::Fail(const QString &what)
     return false;
 }
 
+void Store::RollBack()
+{
+    // The reason the transaction failed, not the rollback's.
+    const QString error = error_;
+    Exec("ROLLBACK");
+    error_ = error;
+}
+
 bool Store::Exec(const char *sql)
 {
     char *message = nullptr;
@@ -470,9 +478,7 @@ bool Store::Migrate()
                               + QByteArrayLiteral("; PRAGMA user_version=") + QByteArray::number(SchemaVersion);
     ok = ok && Exec(finish.constData()) && Exec("COMMIT");
     if (!ok) {
-        const QString error = error_;
-        Exec("ROLLBACK");
-        error_ = error;
+        RollBack();
     }
     return ok;
 }
@@ -563,9 +569,7 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
     }
     if (!rated || !Exec("COMMIT")) {
         Fail({});
-        const QString error = error_;
-        Exec("ROLLBACK");
-        error_ = error;
+        RollBack();
         return std::nullopt;
     }
     return rated;
@@ -635,9 +639,7 @@ bool Store::Reschedule(const Fsrs::Parameters &parameters)
     if (!db_ || !Exec("BEGIN IMMEDIATE"))
         return false;
     if (!Replay(parameters, nullptr) || !Exec("COMMIT")) {
-        const QString error = error_;
-        Exec("ROLLBACK");
-        error_ = error;
+        RollBack();
         return false;
     }
     return true;
@@ -673,9 +675,7 @@ std::optional<Fsrs::Card> Store::Undo(qint64 review, qint64 now, const Fsrs::Par
     }
     if (!card || !Exec("COMMIT")) {
         Fail(refused);
-        const QString error = error_;
-        Exec("ROLLBACK");
-        error_ = error;
+        RollBack();
         return std::nullopt;
     }
     return card;

@@ -120,6 +120,8 @@ public:
 
 private:
     bool Exec(const char *sql);
+    // Ends the transaction in progress, keeping Error() as it was.
+    void RollBack();
     bool Prepare();
     bool Fail(const QString &what);
     bool Migrate();
