@@ -458,7 +458,9 @@ void TestProgressWindow::restoreAsksAndKeeps()
                     button->click();
         });
         actions.first()->trigger();
-        QVERIFY2(asked.contains(QStringLiteral("当前：2 次复习，最近 %1；备份：1 次，最近 %1").arg(today)), qPrintable(asked));
+        // The backup is named by study day (which ends at 04:00), the last review by its calendar date.
+        const QString reviewed = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QVERIFY2(asked.contains(QStringLiteral("当前：2 次复习，最近 %1；备份：1 次，最近 %1").arg(reviewed)), qPrintable(asked));
         QVERIFY(cancelFirst);
         QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, yes ? 0 : 1);
     }
