@@ -53,27 +53,33 @@ def read_unihan(path):
                 reading = unicodedata.normalize("NFC", reading)
                 if reading not in readings:
                     readings.append(reading)
-        # A neutral-tone reading is never the usual one where a toned one exists.
-        readings.sort(key=lambda r: not toned(r))
+        in_use = {unicodedata.normalize("NFC", r) for r in found.get("kTGHZ2013", [])}
+        # A neutral-tone reading is never the usual one where a toned one
+        # exists, nor one the 2013 table no longer lists where it lists any.
+        readings.sort(key=lambda r: (not toned(r), bool(in_use) and r not in in_use))
         table[char] = readings
-        modern[char] = {unicodedata.normalize("NFC", r) for r in found.get("kTGHZ2013", [])}
+        modern[char] = in_use
     return table, modern
 
 
 def read_field(path):
+    """The field's words: each one's reading, and the other reading the
+    field also accepts (an empty list where there is none)."""
     words = {}
     with open(path, encoding="utf-8") as lines:
         for number, line in enumerate(lines, 1):
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
-            word, reading = line.split("\t")
-            syllables = reading.split()
-            if len(syllables) != len(word) or not all(han(c) for c in word):
+            word, reading, *also = line.split("\t")
+            syllables, other = reading.split(), also[0].split() if also else []
+            if len(syllables) != len(word) or not all(han(c) for c in word) or len(also) > 1 \
+                    or (other and (len(other) != len(word) or other == syllables)):
                 raise ValueError("%s:%d: one syllable per Han character of the BMP: %r" % (path, number, line))
             if word in words:
                 raise ValueError("%s:%d: %s twice" % (path, number, word))
-            words[word] = [unicodedata.normalize("NFC", s) for s in syllables]
+            words[word] = ([unicodedata.normalize("NFC", s) for s in syllables],
+                           [unicodedata.normalize("NFC", s) for s in other])
     return words
 
 
@@ -111,10 +117,14 @@ def main(han_database, general, field, target):
                 syllables = general_reading(word, reading, chars)
                 if syllables:
                     words[word] = (syllables, 0)
-    for word, syllables in read_field(field).items():
+    also = {}
+    for word, (syllables, other) in read_field(field).items():
         words[word] = (syllables, 1)
+        if other:
+            also[word] = other
 
-    syllables = sorted({s for r in chars.values() for s in r} | {s for r, _ in words.values() for s in r})
+    syllables = sorted({s for r in chars.values() for s in r} | {s for r, _ in words.values() for s in r}
+                       | {s for r in also.values() for s in r})
     number = {s: i for i, s in enumerate(syllables)}
     blob = [s.encode("utf-8") for s in syllables]
     offsets, at = [], 0
@@ -141,6 +151,14 @@ def main(han_database, general, field, target):
         word_syllables.extend(number[s] for s in words[w][0])
         flags.append(words[w][1])
     word_start.append(len(word_syllables))
+    # The field's accepted other readings, by word, in the words' order.
+    also_word, also_start, also_syllables = [], [], []
+    for i, w in enumerate(word_list):
+        if w in also:
+            also_word.append(i)
+            also_start.append(len(also_syllables))
+            also_syllables.extend(number[s] for s in also[w])
+    also_start.append(len(also_syllables))
     # The directory of first characters: where each one's words begin, and
     # the length of its longest word.
     firsts, first_start, first_longest = [], [], []
@@ -178,7 +196,12 @@ def main(han_database, general, field, target):
         out.write("const std::uint32_t WordStart[] = {\n%s\n};\n" % rows(word_start, 12))
         out.write("const std::uint16_t WordSyllables[] = {\n%s\n};\n" % rows(word_syllables))
         out.write("const std::uint8_t WordField[] = {\n%s\n};\n" % rows(flags, 32))
-        out.write("const int WordCount = %d;\n\n" % len(word_list))
+        out.write("const int WordCount = %d;\n" % len(word_list))
+        # (A zero where there is none: C++ has no empty arrays.)
+        out.write("const std::uint32_t AlsoWord[] = {\n%s\n};\n" % rows(also_word or [0], 12))
+        out.write("const std::uint32_t AlsoStart[] = {\n%s\n};\n" % rows(also_start, 12))
+        out.write("const std::uint16_t AlsoSyllables[] = {\n%s\n};\n" % rows(also_syllables or [0]))
+        out.write("const int AlsoCount = %d;\n\n" % len(also_word))
         out.write("const char16_t FirstUnits[] = {\n%s\n};\n" % rows([ord(c) for c in firsts], 12))
         out.write("const std::uint32_t FirstStart[] = {\n%s\n};\n" % rows(first_start, 12))
         out.write("const std::uint8_t FirstLongest[] = {\n%s\n};\n" % rows(first_longest, 32))

@@ -209,6 +209,23 @@ const QStringList &FormulaNames()
     return names;
 }
 
+// The other reading the field accepts for the word read at [start, start +
+// length) of `line`: one syllable a unit, or empty where there is none.
+QList<int> AlsoRead(QStringView line, qsizetype start, int length)
+{
+    int found = 0;
+    const int word = LongestWord(line, start, &found);
+    QList<int> also;
+    if (word < 0 || found != length)
+        return also;
+    const std::uint32_t *end = AlsoWord + AlsoCount;
+    const std::uint32_t *at = std::lower_bound(AlsoWord, end, std::uint32_t(word));
+    if (at != end && *at == std::uint32_t(word))
+        for (std::uint32_t i = AlsoStart[at - AlsoWord]; i < AlsoStart[at - AlsoWord + 1]; ++i)
+            also.append(AlsoSyllables[i]);
+    return also;
+}
+
 // The formula's name in `line` that holds `at`, as [start, end), if any.
 std::optional<std::pair<qsizetype, qsizetype>> NameAt(QStringView line, qsizetype at)
 {
@@ -232,7 +249,10 @@ QString Describe(QStringView line, qsizetype at)
     // A formula's name is one word wherever it stands: its characters as the
     // line reads them, under the name.
     qsizetype start = here->wordStart, end = here->wordStart + here->wordLength;
+    // Where the field reads the word in two ways, the other one.
+    QList<int> also = here->source == Source::Usual ? QList<int>() : AlsoRead(line, start, here->wordLength);
     if (const auto name = NameAt(line, at)) {
+        also.clear();
         std::tie(start, end) = *name;
         around.clear();
         qsizetype from = start;
@@ -241,18 +261,21 @@ QString Describe(QStringView line, qsizetype at)
             --from;
         Read(line, from, around, [end](qsizetype next) { return next >= end; });
     }
-    QStringList syllables, others;
+    QStringList syllables, alsoSyllables, others;
     for (const Reading &part : around) {
         if (part.start < start || part.start >= end)
             continue;
         syllables.append(Syllable(part.syllable));
+        const int alsoHere = also.value(part.start - start, -1);
+        if (!also.isEmpty())
+            alsoSyllables.append(Syllable(alsoHere));
         // The character's other readings in use today, not the neutral tone
         // of the one it has here.
         const QStringView character = line.mid(part.start, part.length);
         QStringList more;
         for (const int other : InUse(character.toUcs4().value(0))) {
             const QString written = Syllable(other);
-            if (other != part.syllable && !more.contains(written)
+            if (other != part.syllable && other != alsoHere && !more.contains(written)
                 && !(Toneless(other) == Toneless(part.syllable) && written == QString::fromLatin1(Toneless(other))))
                 more.append(written);
         }
@@ -260,6 +283,8 @@ QString Describe(QStringView line, qsizetype at)
             others.append(character.toString() + QStringLiteral(" 又读 ") + more.join(u'、'));
     }
     QStringList lines{line.mid(start, end - start).toString() + u' ' + syllables.join(u' ')};
+    if (!alsoSyllables.isEmpty())
+        lines.append(QStringLiteral("也读 ") + alsoSyllables.join(u' '));
     lines.append(others);
     return lines.join(u'\n');
 }

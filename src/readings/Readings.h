@@ -52,8 +52,9 @@ bool HasOthers(char32_t c);
 
 // What the tooltip says of the character at `at` of `line`: the word it is
 // read in with the word's readings ("黄柏 huáng bò"; a formula's name is one
-// word, "四逆散 sì nì sǎn"), then, for each of the word's characters that has
-// other readings in use today, those ("柏 又读 bǎi、bó"). Empty where the
+// word, "四逆散 sì nì sǎn"), the other reading the field also accepts for
+// that word ("也读 děng fèn"), then, for each of the word's characters that
+// has other readings in use today, those ("柏 又读 bǎi、bó"). Empty where the
 // character has no reading.
 QString Describe(QStringView line, qsizetype at);
 

@@ -33,6 +33,13 @@ extern const std::uint32_t WordStart[];
 extern const std::uint16_t WordSyllables[];
 extern const std::uint8_t WordField[];
 extern const int WordCount;
+// The words of the field read in another way as well: AlsoWord, ascending,
+// holds their indexes; the other reading of AlsoWord[a] is AlsoSyllables
+// from AlsoStart[a] up to AlsoStart[a + 1].
+extern const std::uint32_t AlsoWord[];
+extern const std::uint32_t AlsoStart[];
+extern const std::uint16_t AlsoSyllables[];
+extern const int AlsoCount;
 
 // The first units of the words, ascending: the words beginning with
 // FirstUnits[f] are FirstStart[f] up to FirstStart[f + 1], the longest of

@@ -110,6 +110,22 @@ void TestReadings::placesOfTheText_data()
         {"朱砂中恶尝", "中恶", "zhòng è"},
         {"崩中色黑殷", "黑殷", "hēi yān"},
         {"麦芽夏曲朴姜连", "夏曲朴", "xià qū pò"},
+        // A herb's name cut to one character keeps the herb's reading.
+        {"1．银翘散", "银翘散", "yín qiáo sǎn"},
+        {"桑菊饮中桔梗翘", "桔梗翘", "jié gěng qiáo"},
+        {"凉膈硝黄栀子翘", "栀子翘", "zhī zǐ qiáo"},
+        {"甘桔连翘知木枳", "连翘", "lián qiáo"},
+        // Words of the general lexicon that would cross a word's edge.
+        {"奔豚汤治肾中邪", "肾中邪", "shèn zhōng xié"},
+        {"为末等分米饮下", "为末等分米饮下", "wéi mò děng fēn mǐ yǐn xià"},
+        {"中满分消汤朴乌", "中满分消汤", "zhōng mǎn fēn xiāo tāng"},
+        // A place name, a verb's sense, the reading in use today.
+        {"天台乌药木茴香", "天台", "tiān tāi"},
+        {"2．天台乌药散", "天台", "tiān tāi"},
+        {"或以菖蒲更五味", "更五味", "gēng wǔ wèi"},
+        {"方由金匮此方辟", "辟", "pì"},
+        {"三拗只用麻甘杏", "三拗", "sān ào"},
+        {"更用黄芩加姜枣", "更", "gèng"},
     };
     for (const auto &row : rows)
         QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2]);
@@ -226,6 +242,15 @@ void TestReadings::tooltipText()
                                      QStringLiteral("zào"), QStringLiteral("yù")})
             QVERIFY2(!tip.contains(noise), qPrintable(tip));
     QCOMPARE(Readings::Describe(QStringLiteral("白术"), 1), QStringLiteral("白术 bái zhú\n术 又读 shù"));
+
+    // Where the field reads a word in two ways, class hears the first and
+    // the tooltip names the other, once.
+    QCOMPARE(Readings::Describe(QStringLiteral("为末等分米饮下"), 3), QStringLiteral("等分 děng fēn\n也读 děng fèn"));
+    QCOMPARE(Readings::Describe(QStringLiteral("大黄枳朴蜜和丸"), 5).section(u'\n', 0, 1),
+             QStringLiteral("和丸 hé wán\n也读 huó wán"));
+    QVERIFY(!Readings::Describe(QStringLiteral("大黄枳朴蜜和丸"), 5).contains(QStringLiteral("、huó")));
+    QCOMPARE(Readings::Describe(QStringLiteral("血淋热结服之良"), 1), QStringLiteral("淋 lín\n也读 lìn"));
+    QVERIFY(!Readings::Describe(QStringLiteral("淋漓"), 0).contains(QStringLiteral("也读")));
 }
 
 void TestReadings::aPlaceInAVeryLongLine()
