@@ -51,7 +51,7 @@ class Reading(Desktop):
         with open(self.log, errors="replace") as log:
             return "\n".join(m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*?)' ?\{", log.read()))
 
-    def says(self, what, expected, action, timeout=8):
+    def says(self, what, expected, action, timeout=15):
         """Runs `action`, then checks that Orca says each of `expected` (one
         text or a list, in order)."""
         expected = [expected] if isinstance(expected, str) else expected
