@@ -23,7 +23,8 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
 # its libFuzzer and sanitizer runtimes for the fuzz targets, and the Orca
 # screen reader.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
-    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca opencc xauth"
+    desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca opencc xauth
+    chromium poppler-utils"
 
 # What the Windows build needs besides: the mingw-w64 cross compilers, Wine
 # to run the tests, NSIS for the installer, Ninja, the tools that unpack and

@@ -5,6 +5,8 @@
 #include "ProgressWindow.h"
 #include "ReadingTips.h"
 #include "ReadingsExport.h"
+#include "SheetDialog.h"
+#include "TextIndex.h"
 #include "TextZoom.h"
 #include "FileDialogs.h"
 #include "ToolWindow.h"
@@ -103,6 +105,36 @@ void ReaderTools::ExportReadings(QString path)
         QMessageBox::warning(form_, title, error);
 }
 
+void ReaderTools::ExportSheet(QString path)
+{
+    const QString text = form_->Memo2->toPlainText();
+    const TextIndex::Index index = TextIndex::Read(text);
+    // The category at the caret: the last whose heading is above it.
+    const int caret = form_->Memo2->textCursor().position();
+    int category = -1;
+    for (int i = 0; i < index.categories.size(); ++i)
+        if (index.lines[index.categories[i].line].start <= caret)
+            category = i;
+    SheetDialog dialog(form_, category >= 0 ? index.categories[category].name : QString());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Readings::ExportOptions options;
+    options.sheet = true;
+    options.pinyin = dialog.Pinyin();
+    options.category = dialog.WholeText() ? -1 : category;
+    const QString title = QStringLiteral("导出默写纸");
+    if (path.isEmpty()) {
+        const QString name = options.category < 0 ? QStringLiteral("默写纸.html")
+                                                  : QStringLiteral("默写纸（%1）.html").arg(index.categories[category].name);
+        path = AskSavePath(form_, title, name, QStringLiteral("网页 (*.html *.htm)"));
+        if (path.isEmpty())
+            return;
+    }
+    QString error;
+    if (!Readings::WriteExport(text, path, &error, options))
+        QMessageBox::warning(form_, title, error);
+}
+
 FindWindow *ReaderTools::Find()
 {
     if (!find_) {
@@ -163,6 +195,8 @@ bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
             connect(review, &QAction::triggered, this, &ReaderTools::OpenReview);
             QAction *exportReadings = menu->addAction(QStringLiteral("导出注音版…"));
             connect(exportReadings, &QAction::triggered, this, [this] { ExportReadings(); });
+            QAction *exportSheet = menu->addAction(QStringLiteral("导出默写纸…"));
+            connect(exportSheet, &QAction::triggered, this, [this] { ExportSheet(); });
         }
         QAction *progress = menu->addAction(QStringLiteral("学习进度"));
         progress->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));

@@ -43,6 +43,10 @@ public:
     // Writes the full text with its readings as a web page to `path`, or
     // where the user chooses when none is given; a message if it cannot.
     void ExportReadings(QString path = {});
+    // Asks whether of the whole text or of the category at the caret, and
+    // with or without the readings, then writes that recitation sheet to
+    // `path`, or where the user chooses when none is given.
+    void ExportSheet(QString path = {});
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

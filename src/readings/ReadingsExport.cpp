@@ -10,46 +10,90 @@ namespace Readings {
 
 namespace {
 
-// A4 pages; a Kai face where there is one, else a Song face; the readings in
-// a sans face above the characters.
+// A4 pages. Every character sits in a cell 2em wide, its reading above it at
+// half its size in a sans face: the longest syllables ("zhuāng") stay clear
+// of the next cell's. A verse line of 7 + 7 cells and the space between its
+// halves is 30em: at 15pt that is 450pt of the 493pt between the margins.
+// The readings are rubies with <rp> brackets, so that a reader without ruby
+// support shows 字(zì); cells are inline-flex columns, the reading on top.
 constexpr char Head[] = R"(<!DOCTYPE html>
 <html lang="zh-CN">
 <head>
 <meta charset="utf-8">
-<title>中医Morvessa · 注音版</title>
+<title>%1</title>
 <style>
 body { font-family: "AR PL UKai CN", "Kaiti SC", KaiTi, STKaiti, "AR PL UMing CN", "Songti SC", SimSun, serif;
-       font-size: 16pt; line-height: 2.4; margin: 2em auto; max-width: 40em; color: #111; }
-ruby { ruby-position: over; ruby-align: center; }
-rt { font-family: "DejaVu Sans", "Noto Sans", sans-serif; font-size: 0.42em; color: #444; }
-h2 { font-size: 1.5em; font-weight: normal; margin: 1.5em 0 0.5em; }
-h3 { font-size: 1.15em; margin: 1.2em 0 0.2em; }
-p { margin: 0; white-space: pre-wrap; }
-p:empty { height: 1em; }
+       font-size: 15pt; line-height: 1.2; margin: 2em auto; max-width: 32em; color: #111; }
+ruby, .c { display: inline-flex; flex-direction: column-reverse; align-items: center; justify-content: flex-start;
+           width: 2em; vertical-align: bottom; text-align: center; }
+rt { display: block; font-family: "DejaVu Sans", "Noto Sans", sans-serif; font-size: 0.5em; line-height: 1.5;
+     white-space: nowrap; color: #444; }
+rp { display: none; }
+.box { display: block; width: 1.5em; height: 1.5em; box-sizing: border-box; border: 0.5pt solid #999; margin: 0.1em 0; }
+.s { display: inline-block; width: 2em; }
+h2 { font-size: 1.4em; font-weight: normal; margin: 0.5em 0 0.6em; }
+h3 { font-size: 1.1em; font-weight: normal; margin: 0.9em 0 0.2em; }
+p { margin: 0.15em 0; white-space: nowrap; }
+p:empty { display: none; }
 .marker { display: none; }
-@page { size: A4; margin: 20mm 18mm; }
+@page { size: A4; margin: 18mm; }
 @media print {
-  body { margin: 0; max-width: none; font-size: 14pt; }
+  body { margin: 0; max-width: none; }
   h2 { break-before: page; }
   h2.first { break-before: auto; }
   h3 { break-after: avoid; }
-  p { break-inside: avoid; }
+  section { break-inside: avoid; }
 }
 </style>
 </head>
 <body>
 )";
 
+// One character's cell: the character, or an empty box for a sheet, under
+// its reading. (No bold anywhere: the Chinese faces have none, and a bold
+// made up by the printer is drawn as outlines, many times the size.)
+void AppendCell(QString &html, QStringView character, int syllable, bool hide, bool pinyin)
+{
+    const QString shown = hide ? QStringLiteral("<span class=\"box\"></span>") : character.toString().toHtmlEscaped();
+    if (syllable < 0 || !pinyin) {
+        html += QStringLiteral("<span class=\"c\">") + shown + QStringLiteral("</span>");
+        return;
+    }
+    html += QStringLiteral("<ruby>") + shown + QStringLiteral("<rp>(</rp><rt>") + Syllable(syllable)
+          + QStringLiteral("</rt><rp>)</rp></ruby>");
+}
+
 } // namespace
 
-QByteArray ExportHtml(const QString &text)
+QByteArray ExportHtml(const QString &text, const ExportOptions &options)
 {
     const TextIndex::Index index = TextIndex::Read(text);
-    QString html = QString::fromUtf8(Head);
-    html.reserve(text.size() * 24);
-    bool firstHeading = true;
-    for (const TextIndex::Line &line : index.lines) {
+    // The lines to export: all, or the category's from its heading to the
+    // next heading.
+    int first = 0, last = int(index.lines.size());
+    if (options.category >= 0 && options.category < index.categories.size()) {
+        first = index.categories[options.category].line;
+        if (options.category + 1 < index.categories.size())
+            last = index.categories[options.category + 1].line;
+    }
+    const QString title = options.sheet ? QStringLiteral("中医Morvessa · 默写纸") : QStringLiteral("中医Morvessa · 注音版");
+    QString html = QString::fromUtf8(Head).arg(title);
+    html.reserve(text.size() * 40);
+    bool firstHeading = true, inFormula = false;
+    for (int n = first; n < last; ++n) {
+        const TextIndex::Line &line = index.lines[n];
         const QStringView content = QStringView(text).mid(line.start, line.length);
+        // A formula, its title and its lines, is kept on one page.
+        const bool opensFormula = line.kind == TextIndex::LineKind::Title;
+        const bool inside = line.kind == TextIndex::LineKind::Verse;
+        if (inFormula && (opensFormula || !inside)) {
+            html += QStringLiteral("</section>\n");
+            inFormula = false;
+        }
+        if (opensFormula) {
+            html += QStringLiteral("<section>\n");
+            inFormula = true;
+        }
         QString open = QStringLiteral("<p>"), close = QStringLiteral("</p>\n");
         if (line.kind == TextIndex::LineKind::Heading || line.kind == TextIndex::LineKind::Appendix) {
             open = firstHeading ? QStringLiteral("<h2 class=\"first\">") : QStringLiteral("<h2>");
@@ -67,29 +111,31 @@ QByteArray ExportHtml(const QString &text)
             ++marker;
         if (marker > 0)
             html += QStringLiteral("<span class=\"marker\">%1</span>").arg(QString(marker, u'>').toHtmlEscaped());
+        // A sheet leaves out the verse, and keeps the names.
+        const bool hide = options.sheet && line.kind == TextIndex::LineKind::Verse;
+        const bool pinyin = !options.sheet || options.pinyin;
         for (const Reading &reading : OfLine(content.mid(marker))) {
             const QStringView character = content.mid(marker + reading.start, reading.length);
-            if (reading.syllable < 0) {
+            if (character == u"\u3000") // between the halves of a verse line
+                html += QStringLiteral("<span class=\"s\">\u3000</span>");
+            else if (reading.syllable < 0 && !hide)
                 html += character.toString().toHtmlEscaped();
-                continue;
-            }
-            html += QStringLiteral("<ruby>");
-            html += character;
-            html += QStringLiteral("<rt>");
-            html += Syllable(reading.syllable);
-            html += QStringLiteral("</rt></ruby>");
+            else
+                AppendCell(html, character, reading.syllable, hide, pinyin);
         }
         html += close;
     }
+    if (inFormula)
+        html += QStringLiteral("</section>\n");
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }
 
-bool WriteExport(const QString &text, const QString &path, QString *error)
+bool WriteExport(const QString &text, const QString &path, QString *error, const ExportOptions &options)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(ExportHtml(text));
+        file.write(ExportHtml(text, options));
         if (file.commit())
             return true;
     }

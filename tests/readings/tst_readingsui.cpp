@@ -6,7 +6,9 @@
 #include "Readings.h"
 #include "TextIndex.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QRadioButton>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +72,8 @@ private slots:
     void readingsStayAlignedPastTheBmp();
     void exportReadsBack();
     void exportWhereItCannotWrite();
+    void recitationSheet_data();
+    void recitationSheet();
 
 private:
     PracticeWindow *OpenPinyinPractice();
@@ -224,11 +228,12 @@ void TestReadingsUi::exportReadsBack()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("注音版.html")});
     QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QVERIFY(html.contains(QStringLiteral("size: A4")));
-    QVERIFY(html.contains(QStringLiteral("<ruby>疟<rt>nüè</rt></ruby>"))); // ü written ü
+    // ü written ü; a reader without rubies shows 疟(nüè).
+    QVERIFY(html.contains(QStringLiteral("<ruby>疟<rp>(</rp><rt>nüè</rt><rp>)</rp></ruby>")));
 
     // One ruby per character with a reading, in the text's order, each with
     // the engine's reading and one character.
-    static const QRegularExpression ruby(QStringLiteral("<ruby>(.*?)<rt>(.*?)</rt></ruby>"));
+    static const QRegularExpression ruby(QStringLiteral("<ruby>(.*?)<rp>\\(</rp><rt>(.*?)</rt><rp>\\)</rp></ruby>"));
     QStringList exported, expected;
     for (const auto &match : ruby.globalMatch(html))
         exported << match.captured(1) + u' ' + match.captured(2);
@@ -242,7 +247,7 @@ void TestReadingsUi::exportReadsBack()
     // Without the rubies' readings, the text as it stands, a line a block.
     QString plain = html.mid(html.indexOf(QStringLiteral("<body>")) + 6);
     plain.remove(u'\n');
-    plain.remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>")));
+    plain.remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>|<rp>.*?</rp>")));
     plain.replace(QRegularExpression(QStringLiteral("</(p|h2|h3)>")), QStringLiteral("\n"));
     plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     plain.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
@@ -253,6 +258,79 @@ void TestReadingsUi::exportReadsBack()
     QCOMPARE(html.count(QStringLiteral("<h2")), index.categories.size());
     QCOMPARE(html.count(QStringLiteral("<h3>")), index.formulas.size());
     QVERIFY(html.contains(QStringLiteral("h2 { break-before: page; }")));
+    // Each formula, its title and its lines, in a block kept on one page.
+    QCOMPARE(html.count(QStringLiteral("<section>\n<h3>")), index.formulas.size());
+    QCOMPARE(html.count(QStringLiteral("</section>")), index.formulas.size());
+    QVERIFY(html.contains(QStringLiteral("section { break-inside: avoid; }")));
+}
+
+void TestReadingsUi::recitationSheet_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("pinyin");
+    QTest::newRow("the whole text, with readings") << true << true;
+    QTest::newRow("the category at the caret, without") << false << false;
+}
+
+void TestReadingsUi::recitationSheet()
+{
+    QFETCH(bool, whole);
+    QFETCH(bool, pinyin);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("默写纸.html"));
+    // The caret in 发表之剂; the dialog answered, then the file named.
+    const TextIndex::Index index = TextIndex::Read(text_);
+    const TextIndex::Category &category = index.categories[1];
+    QTextCursor caret(Form1->Memo2->document());
+    caret.setPosition(index.lines[index.formulas[category.firstFormula + 2].line].start);
+    Form1->Memo2->setTextCursor(caret);
+    QString offered;
+    QTimer dialogs;
+    dialogs.setInterval(5);
+    connect(&dialogs, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            auto *one = dialog->findChild<QRadioButton *>(QStringLiteral("SheetCategory"));
+            offered = one->text();
+            (whole ? dialog->findChild<QRadioButton *>(QStringLiteral("SheetWhole")) : one)->setChecked(true);
+            dialog->findChild<QCheckBox *>(QStringLiteral("SheetPinyin"))->setChecked(pinyin);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    dialogs.start();
+    QVERIFY(ChooseFromContextMenu(Form1->Memo2->viewport(), QContextMenuEvent::Keyboard, QStringLiteral("导出默写纸…")));
+    dialogs.stop();
+    QCOMPARE(offered, QStringLiteral("本类：发表之剂(&C)"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+
+    // The formulas' names, as many as asked for, and none of the verse.
+    const int formulas = whole ? int(index.formulas.size())
+                               : int(std::count_if(index.formulas.cbegin(), index.formulas.cend(),
+                                                   [](const TextIndex::Formula &f) { return f.category == 1; }));
+    QCOMPARE(html.count(QStringLiteral("<h3>")), formulas);
+    QCOMPARE(html.count(QStringLiteral("<h2")), whole ? index.categories.size() : 1);
+    QString names = html;
+    names.remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>|<rp>.*?</rp>|<[^>]*>")));
+    QVERIFY(names.contains(QStringLiteral("2．桂枝汤")));
+    QCOMPARE(names.contains(QStringLiteral("四君子汤")), whole);
+    static const QRegularExpression verse(QStringLiteral("<section>.*?</section>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression line(QStringLiteral("<p>(.*?)</p>"));
+    int boxes = 0;
+    for (const auto &section : verse.globalMatch(html))
+        for (const auto &match : line.globalMatch(section.captured())) {
+            QString shown = match.captured(1);
+            shown.remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>|<rp>.*?</rp>|<[^>]*>|\\x{3000}")));
+            QVERIFY2(shown.isEmpty(), qPrintable(shown));
+            boxes += match.captured(1).count(QStringLiteral("class=\"box\""));
+        }
+    QVERIFY(boxes > formulas * 14);
+    QCOMPARE(html.contains(QStringLiteral("<rt>")), pinyin);
 }
 
 void TestReadingsUi::exportWhereItCannotWrite()

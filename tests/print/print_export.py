@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Prints the 注音版 and the recitation sheets with headless Chromium, as a
+user would from a browser, and reads the PDFs back page by page with
+pdftotext: every category begins a page, no formula is split across pages
+(its title and its last line on one page), every reading stands apart from
+its neighbours (two readings run together come out as one word), and the
+sheets show the names and none of the verse.
+
+Usage: print_export.py READINGS-EXPORT [KEEP_DIR]
+"""
+import collections
+import html
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def check(what, ok, detail=""):
+    print(("PASS " if ok else "FAIL ") + what + ("" if ok else ": " + detail))
+    if not ok:
+        failures.append(what)
+
+
+def han(text):
+    return "".join(c for c in text if "\u3400" <= c <= "\u9fff")
+
+
+def shown(fragment):
+    """The characters a fragment of the page shows, without its readings."""
+    fragment = re.sub(r"<rt>.*?</rt>|<rp>.*?</rp>|<span class=\"marker\">.*?</span>", "", fragment)
+    return html.unescape(re.sub(r"<[^>]*>", "", fragment))
+
+
+def structure(page):
+    """The headings, and each formula's title and last line, as exported."""
+    headings = [han(shown(h)) for h in re.findall(r"<h2[^>]*>(.*?)</h2>", page)]
+    formulas = []
+    for section in re.findall(r"<section>(.*?)</section>", page, re.S):
+        title = han(shown(re.search(r"<h3>(.*?)</h3>", section).group(1)))
+        lines = re.findall(r"<p>(.*?)</p>", section)
+        formulas.append((title, han(shown(lines[-1])) if lines else ""))
+    readings = re.findall(r"<rt>(.*?)</rt>", page)
+    return headings, formulas, readings
+
+
+def print_pdf(source, target):
+    # The sandbox needs user namespaces that a container or root may not
+    # have; the page printed is our own file.
+    subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
+                    "--print-to-pdf=" + target, "file://" + source],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    info = subprocess.run(["pdfinfo", target], check=True, capture_output=True, text=True).stdout
+    count = int(re.search(r"Pages:\s+(\d+)", info).group(1))
+    pages = []
+    for number in range(1, count + 1):
+        text = subprocess.run(["pdftotext", "-layout", "-f", str(number), "-l", str(number), target, "-"],
+                              check=True, capture_output=True, text=True).stdout
+        raw = subprocess.run(["pdftotext", "-f", str(number), "-l", str(number), target, "-"],
+                             check=True, capture_output=True, text=True).stdout
+        pages.append(([han(line) for line in text.splitlines() if han(line)], raw))
+    return pages
+
+
+def verse_lines(page):
+    """The verse lines of the formulas, as shown."""
+    return {han(shown(line)) for section in re.findall(r"<section>(.*?)</section>", page, re.S)
+            for line in re.findall(r"<p>(.*?)</p>", section)} - {""}
+
+
+def judge(name, page, pages, sheet, pinyin, verse):
+    headings, formulas, readings = structure(page)
+    check("%s: printed (%d pages)" % (name, len(pages)), len(pages) >= len(headings) and len(pages) < 4 * len(headings) + 10,
+          "%d pages for %d categories" % (len(pages), len(headings)))
+    firsts = [lines[0] if lines else "" for lines, _ in pages]
+    missing = [h for h in headings if h not in firsts]
+    check("%s: each category begins a page" % name, not missing, " ".join(missing[:5]))
+    # The formulas in order, each looked for from the page of the one before
+    # (a name can come twice).
+    split, at = [], 0
+    for title, last in formulas:
+        where = [i for i in range(at, len(pages)) if title in pages[i][0]]
+        if not where:
+            split.append(title + " (title not found)")
+            continue
+        at = where[0]
+        if not sheet and last and last not in pages[at][0]:
+            split.append(title)
+    check("%s: %d formulas, each on one page with its title" % (name, len(formulas)), not split and formulas,
+          " ".join(split[:5]))
+    printed = collections.Counter(word for _, raw in pages for word in raw.split()
+                                  if not han(word) and any(c.isalpha() for c in word))
+    wanted = collections.Counter(readings)
+    if pinyin:
+        check("%s: every reading printed apart from its neighbours" % name, printed == wanted,
+              "run together or lost: %s" % (list((printed - wanted).items())[:5] + list((wanted - printed).items())[:5]))
+    else:
+        check("%s: no readings" % name, not printed and not wanted, str(list(printed.items())[:5]))
+    if sheet:
+        printed = {line for lines, _ in pages for line in lines}
+        check("%s: the verse left out" % name, len(verse) > 500 and not verse & printed and not verse_lines(page),
+              " ".join(list(verse & printed)[:3]))
+
+
+def main():
+    exporter = os.path.abspath(sys.argv[1])
+    keep = sys.argv[2] if len(sys.argv) > 2 else None
+    verse = set()
+    with tempfile.TemporaryDirectory() as folder:
+        for name, arguments, sheet, pinyin in (("注音版", [], False, True),
+                                               ("默写纸", ["sheet"], True, True),
+                                               ("默写纸 without readings, one category", ["sheet", "nopinyin", "category=1"],
+                                                True, False)):
+            page = os.path.join(folder, "export.html")
+            subprocess.run([exporter, page] + arguments, check=True)
+            pdf = os.path.join(keep or folder, "%s.pdf" % "-".join(["export"] + arguments))
+            pages = print_pdf(page, pdf)
+            with open(page, encoding="utf-8") as source:
+                exported = source.read()
+            verse = verse or verse_lines(exported)
+            judge(name, exported, pages, sheet, pinyin, verse)
+    print("%d checks failed" % len(failures) if failures else "all checks passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
