@@ -1,7 +1,7 @@
 // Times the readings: the whole built-in text and one verse line read in
 // context, the tooltip's look-up (also in a 1 MB line, and through the text
-// box), the 注音版 export, the practice window's 拼音 toggle with a 1 MB
-// verse line, and a pinyin query that reads the lines. Prints medians; the
+// box), the 注音版 and 默写纸 exports, the practice window's 拼音 toggle with a
+// 1 MB verse line, and a pinyin query that reads the lines. Prints medians; the
 // baseline is one pass over the text's characters (toUcs4).
 #include "FindWindow.h"
 #include "Measure.h"
@@ -76,8 +76,14 @@ int main(int argc, char *argv[])
         << " ms\n";
 
     const double exported = MedianOf(20, [&] { Readings::ExportHtml(text); });
-    out << "注音版 export of the whole text: " << exported << " ms (" << Readings::ExportHtml(text).size() / 1024
-        << " KB)\n";
+    out << "注音版 export of the whole text: " << exported << " ms, " << exported / baseline << " x baseline ("
+        << Readings::ExportHtml(text).size() / 1024 << " KB, " << Readings::ExportHtml(text).size() / text.toUtf8().size()
+        << " x the text's UTF-8)\n";
+    Readings::ExportOptions sheet;
+    sheet.sheet = true;
+    const double sheetTime = MedianOf(20, [&] { Readings::ExportHtml(text, sheet); });
+    out << "默写纸 export of the whole text, with readings: " << sheetTime << " ms, " << sheetTime / baseline
+        << " x baseline (" << Readings::ExportHtml(text, sheet).size() / 1024 << " KB)\n";
 
     // A pinyin query, the lines' readings read the first time.
     ReaderTools *tools = Form1->findChild<ReaderTools *>();

@@ -50,7 +50,9 @@ def structure(page):
 def print_pdf(source, target):
     # The sandbox needs user namespaces that a container or root may not
     # have; the page printed is our own file.
+    profile = tempfile.mkdtemp(prefix="chromium-")
     subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
+                    "--user-data-dir=" + profile,
                     "--print-to-pdf=" + target, "file://" + source],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     info = subprocess.run(["pdfinfo", target], check=True, capture_output=True, text=True).stdout
