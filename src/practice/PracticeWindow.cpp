@@ -53,18 +53,45 @@ QList<Cell> Cells(QStringView text, const QString &style = {})
     return cells;
 }
 
+// The size of the readings above the characters, in points, at `percent`.
+double ReadingSize(int percent)
+{
+    return 10.0 * percent / 100;
+}
+
+// The width of a cell for `lines` shown with readings at `percent` under
+// `face`: the widest of their readings or a character, and a gap of an "n"
+// of the readings' face between neighbouring readings.
+int CellWidth(const QStringList &lines, const QFont &face, int percent)
+{
+    QFont small(QStringLiteral("sans-serif"));
+    small.setPointSizeF(ReadingSize(percent));
+    const QFontMetrics readings(small), characters(face);
+    int widest = characters.horizontalAdvance(QChar(0x6C49));
+    for (const QString &line : lines) {
+        if (line.size() > MaxWithReadings)
+            continue;
+        for (const Readings::Reading &reading : Readings::OfLine(line))
+            widest = std::max(widest, readings.horizontalAdvance(Readings::Syllable(reading.syllable)));
+    }
+    return widest + readings.horizontalAdvance(u'n');
+}
+
 // `line` as two rows of a table, each cell under the reading of its
 // character in the line: the readings of a hidden line are a hint above its
 // masks. Spaces and punctuation have a cell of their own with nothing above.
 // The halves of a verse line, either side of its ideographic space, are
 // tables of their own one above the other: a line of fifteen cells with
 // their readings is wider than the window.
-QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int percent, const QString &after = {})
+// Every cell is `width` pixels wide, so that the characters stand evenly and
+// no two readings touch.
+QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int percent, int width,
+                     const QString &after = {})
 {
     const QList<Readings::Reading> readings = Readings::OfLine(line);
     const QList<uint> characters = line.toUcs4();
     const QString style = QStringLiteral("font-family:sans-serif; font-size:%1pt; color:%2;")
-                              .arg(10.0 * percent / 100, 0, 'f', 1)
+                              .arg(ReadingSize(percent), 0, 'f', 1)
                               .arg(hint ? QStringLiteral("#9a9a9a") : QStringLiteral("#4a4a4a"));
     QString html, above, below;
     const auto table = [&] {
@@ -77,9 +104,10 @@ QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int 
         const Cell &cell = cells[i];
         const bool known = cell.character >= 0 && cell.character < readings.size();
         const QString syllable = known ? Readings::Syllable(readings[cell.character].syllable) : QString();
-        above += QStringLiteral("<td align=\"center\"><span style=\"%1\">%2</span></td>")
+        above += QStringLiteral("<td width=\"%1\" align=\"center\"><span style=\"%2\">%3</span></td>")
+                     .arg(width)
                      .arg(style, syllable.isEmpty() ? QStringLiteral("&nbsp;") : syllable);
-        below += QStringLiteral("<td align=\"center\">%1</td>").arg(Recitation::Pre(cell.html));
+        below += QStringLiteral("<td width=\"%1\" align=\"center\">%2</td>").arg(width).arg(Recitation::Pre(cell.html));
         if (known && characters.value(cell.character) == 0x3000 && i > 0 && i + 1 < cells.size())
             table();
     }
@@ -653,17 +681,25 @@ void PracticeWindow::Show()
     }
     while (lineLabels_.size() > count)
         delete lineLabels_.takeLast();
+    const QFont face = Face(QStringLiteral("宋体"), 22 * ZoomPercent() / 100);
+    int width = 0;
+    if (pinyin_->isChecked()) {
+        QStringList texts;
+        for (const Line &line : std::as_const(lines_))
+            texts.append(line.text);
+        width = CellWidth(texts, face, ZoomPercent());
+    }
     for (int k = 0; k < count; ++k) {
         const Line &line = lines_[k];
         QLabel *label = lineLabels_[k];
         label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
-        label->setFont(Face(QStringLiteral("宋体"), 22 * ZoomPercent() / 100));
+        label->setFont(face);
         QString description;
         const bool readings = pinyin_->isChecked() && line.text.size() <= MaxWithReadings;
         const QString grey = QStringLiteral("color:#8a8a8a;");
         if (!line.shown) {
             const QString mask = Recitation::Mask(line.text);
-            label->setText(readings ? WithReadings(line.text, Cells(mask), true, ZoomPercent())
+            label->setText(readings ? WithReadings(line.text, Cells(mask), true, ZoomPercent(), width)
                                     : Recitation::Pre(mask.toHtmlEscaped()));
             description = QStringLiteral("已隐藏，%1字").arg(mask.count(QChar(Recitation::MaskSign)));
         } else if (line.check) {
@@ -673,7 +709,7 @@ void PracticeWindow::Show()
                 for (const Recitation::Cell &cell : line.check->cells)
                     cells.append({Recitation::CellHtml(cell), cell.kind == Recitation::Cell::Extra ? -1 : k++});
                 label->setText(
-                    WithReadings(line.text, cells, false, ZoomPercent(), Recitation::MoreExtraHtml(*line.check)));
+                    WithReadings(line.text, cells, false, ZoomPercent(), width, Recitation::MoreExtraHtml(*line.check)));
             } else {
                 label->setText(Recitation::Html(*line.check));
             }
@@ -681,7 +717,7 @@ void PracticeWindow::Show()
         } else {
             // A line shown without being recalled is greyed, unlike one typed right.
             const QString style = line.given ? grey : QString();
-            label->setText(readings ? WithReadings(line.text, Cells(line.text, style), false, ZoomPercent())
+            label->setText(readings ? WithReadings(line.text, Cells(line.text, style), false, ZoomPercent(), width)
                            : line.given ? Recitation::Pre(QStringLiteral("<span style=\"%1\">%2</span>")
                                                               .arg(grey, line.text.toHtmlEscaped()))
                                         : Recitation::Pre(line.text.toHtmlEscaped()));

@@ -12,7 +12,12 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -160,6 +165,44 @@ void TestReadingsUi::practiceShowsReadings()
     rows = Rows(line(2)->text());
     QCOMPARE(rows[0].join(u' '), QStringLiteral("yì yǐ xià chén míng liù jūn "));
     QCOMPARE(rows[1].value(6), QStringLiteral("君军")); // the expected character, the typed one after it
+
+    // Laid out as the label lays it out: no reading reaches its neighbour's
+    // (a gap of at least an "n" between them), and the characters stand at
+    // even steps.
+    const qreal n = QFontMetricsF(QFont(QStringLiteral("sans-serif"), 10)).horizontalAdvance(u'n');
+    for (int k = 1; k <= 3; ++k) {
+        QTextDocument document;
+        document.setDefaultFont(line(k)->font());
+        document.setHtml(line(k)->text());
+        document.documentLayout()->documentSize(); // laid out
+        QList<qreal> steps;
+        for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            QVERIFY(table);
+            qreal previousRight = 0, previousCentre = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextBlock block = table->cellAt(0, column).firstCursorPosition().block();
+                const QRectF box = document.documentLayout()->blockBoundingRect(block);
+                QVERIFY(block.layout()->lineCount() > 0);
+                const QTextLine line = block.layout()->lineAt(0);
+                const qreal left = box.left() + line.x(), right = left + line.naturalTextWidth();
+                const qreal centre = document.documentLayout()->blockBoundingRect(
+                    table->cellAt(1, column).firstCursorPosition().block()).center().x();
+                if (column > 0) {
+                    QVERIFY2(block.text().trimmed().isEmpty() || left - previousRight >= n - 1,
+                             qPrintable(QStringLiteral("line %1, cell %2: %3").arg(k).arg(column).arg(left - previousRight)));
+                    steps.append(centre - previousCentre);
+                }
+                if (!block.text().trimmed().isEmpty())
+                    previousRight = right;
+                previousCentre = centre;
+            }
+        }
+        QVERIFY(!steps.isEmpty());
+        for (const qreal step : std::as_const(steps))
+            QVERIFY2(qAbs(step - steps.first()) <= 1, qPrintable(QStringLiteral("line %1: steps of %2 and %3")
+                                                                   .arg(k).arg(steps.first()).arg(step)));
+    }
 
     // Off again at once: the line as before, the focus where it was.
     QWidget *focus = QApplication::focusWidget();
