@@ -317,9 +317,17 @@ def progress_kept(d):
     if not review:
         return
     first = wait_for(lambda: "方名：升阳益胃汤" in names(d, "背诵"), timeout=5)
-    d.run(["xdotool", "windowactivate", "--sync", review, "key", "--delay", "80"] + ["space"] * 8 + ["3"])
-    last = wait_for(lambda: (query(store, "SELECT formula, elapsed_days, utc_offset FROM review ORDER BY id DESC LIMIT 1")
-                             if len(query(store, "SELECT id FROM review")) == 4 else None), timeout=5)
+
+    def rated():
+        return (query(store, "SELECT formula, elapsed_days, utc_offset FROM review ORDER BY id DESC LIMIT 1")
+                if len(query(store, "SELECT id FROM review")) == 4 else None)
+    # Keys typed while the new window is still taking the focus can be lost:
+    # typed again if nothing was rated (spaces past the last line never rate).
+    for attempt in range(2):
+        d.run(["xdotool", "windowactivate", "--sync", review, "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+        last = wait_for(rated, timeout=10)
+        if last or len(query(store, "SELECT id FROM review")) != 3:
+            break
     d.check("an evening review, then the next morning's: elapsed 1, the clock's offset kept",
             bool(first) and last == [("补益之剂/升阳益胃汤", 1, 28800)], last)
     backups = sorted(os.listdir(os.path.join(folder, "backups")))
