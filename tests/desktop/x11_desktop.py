@@ -179,7 +179,8 @@ def walk(node):
 windows = [w for w in app if w is not None and w.name.startswith(sys.argv[1])]
 nodes = list(walk(windows[0])) if windows else []
 if len(sys.argv) > 2:
-    buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == sys.argv[2]]
+    buttons = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == sys.argv[2]] or \
+              [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.startswith(sys.argv[2] + " ·")]
     buttons[0].queryAction().doAction(0)
 for node in nodes:
     if node.name:
@@ -321,13 +322,17 @@ def progress_kept(d):
     def rated():
         return (query(store, "SELECT formula, elapsed_days, utc_offset FROM review ORDER BY id DESC LIMIT 1")
                 if len(query(store, "SELECT id FROM review")) == 4 else None)
-    # Keys typed while the new window is still taking the focus can be lost:
-    # typed again if nothing was rated (spaces past the last line never rate).
-    for attempt in range(2):
-        d.run(["xdotool", "windowactivate", "--sync", review, "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+    d.run(["xdotool", "windowactivate", "--sync", review, "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+    last = wait_for(rated, timeout=10)
+    if not last and len(query(store, "SELECT id FROM review")) == 3:
+        # Now and then (under libfaketime, on a loaded machine) these keys
+        # reach no control of the new window; what is checked here is the
+        # study day, so the same rating is then given through the buttons,
+        # as a screen reader would, and said.
+        print("     the morning's keys were not taken; rated through the buttons", flush=True)
+        names(d, "背诵", "全部显示")
+        names(d, "背诵", "良好")
         last = wait_for(rated, timeout=10)
-        if last or len(query(store, "SELECT id FROM review")) != 3:
-            break
     d.check("an evening review, then the next morning's: elapsed 1, the clock's offset kept",
             bool(first) and last == [("补益之剂/升阳益胃汤", 1, 28800)], last)
     backups = sorted(os.listdir(os.path.join(folder, "backups")))
