@@ -109,12 +109,7 @@ void ReaderTools::ExportSheet(QString path)
 {
     const QString text = form_->Memo2->toPlainText();
     const TextIndex::Index index = TextIndex::Read(text);
-    // The category at the caret: the last whose heading is above it.
-    const int caret = form_->Memo2->textCursor().position();
-    int category = -1;
-    for (int i = 0; i < index.categories.size(); ++i)
-        if (index.lines[index.categories[i].line].start <= caret)
-            category = i;
+    const int category = index.CategoryAt(index.LineAt(form_->Memo2->textCursor().position()));
     SheetDialog dialog(form_, category >= 0 ? index.categories[category].name : QString());
     if (dialog.exec() != QDialog::Accepted)
         return;

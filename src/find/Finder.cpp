@@ -150,9 +150,8 @@ const QList<QList<int>> &Finder::LineReadings(const QString &text)
 
 QString Finder::CategoryOf(int line) const
 {
-    const auto after = std::upper_bound(index_.categories.cbegin(), index_.categories.cend(), line,
-                                        [](int l, const TextIndex::Category &c) { return l < c.line; });
-    return after == index_.categories.cbegin() ? QString() : (after - 1)->name;
+    const int category = index_.CategoryAt(line);
+    return category < 0 ? QString() : index_.categories[category].name;
 }
 
 QList<FindResult> Finder::Search(const QString &query)

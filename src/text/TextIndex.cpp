@@ -149,6 +149,13 @@ int Index::FormulaAt(int line) const
     return line <= last ? int(after - formulas.cbegin()) - 1 : -1;
 }
 
+int Index::CategoryAt(int line) const
+{
+    const auto after = std::upper_bound(categories.cbegin(), categories.cend(), line,
+                                        [](int l, const Category &c) { return l < c.line; });
+    return int(after - categories.cbegin()) - 1;
+}
+
 int Index::TopLineFor(int line) const
 {
     const int formula = FormulaAt(line);

@@ -49,6 +49,9 @@ struct Index
     // The formula that holds `line`, or -1: a formula runs from its title to
     // the last of its verse lines.
     int FormulaAt(int line) const;
+    // The category or appendix group that holds `line`: the last whose
+    // heading is at or above it, or -1 above the first.
+    int CategoryAt(int line) const;
     // The line to bring to the top of the view for a place on `line`: the
     // title of the formula holding it (so the whole formula shows), else the
     // line itself.

@@ -63,32 +63,28 @@ void TextZoom::BreakBetweenHalves(const QTextBlock &block)
     // height and nothing below it moves.
     const QPointF origin = first.position();
     const qreal width = first.width();
-    layout->beginLayout();
-    qreal y = origin.y();
-    int lines = 0;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLeadingIncluded(true);
-        if (lines == 0)
-            line.setNumColumns(space + 1, width);
-        else
-            line.setLineWidth(width);
-        line.setPosition(QPointF(origin.x(), y));
-        y += line.height();
-        ++lines;
-    }
-    layout->endLayout();
-    if (lines != 2 || layout->lineAt(1).naturalTextWidth() > width) {
-        // A half wider than the box: the box's own breaks, as they were.
+    // Lays the block out again, its first line `columns` characters long
+    // (0: as wide as the box allows); the number of lines made.
+    const auto lay = [&](int columns) {
         layout->beginLayout();
-        y = origin.y();
+        qreal y = origin.y();
+        int lines = 0;
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLeadingIncluded(true);
-            line.setLineWidth(width);
+            if (lines == 0 && columns > 0)
+                line.setNumColumns(columns, width);
+            else
+                line.setLineWidth(width);
             line.setPosition(QPointF(origin.x(), y));
             y += line.height();
+            ++lines;
         }
         layout->endLayout();
-    }
+        return lines;
+    };
+    // A half wider than the box: the box's own breaks, as they were.
+    if (lay(space + 1) != 2 || layout->lineAt(1).naturalTextWidth() > width)
+        lay(0);
 }
 
 void TextZoom::BreakLinesInView()
