@@ -56,23 +56,45 @@ fail() {
 # Debian's source packages, through an apt state of our own: the machine's own
 # package lists are not touched.
 apt_state="$cache/apt"
+# The machine's own Debian 12 archives, as the deb-src entries of a sources
+# file: each deb822 stanza and each one-line entry of type deb whose suites are
+# bookworm's, turned to deb-src. Other archives (a vendor's, say) are left out.
+debian_sources() {
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        awk '$1 == "deb" && $0 ~ /[[:space:]]bookworm(-updates|-security)?[[:space:]]/ {
+                 sub(/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?/, "")
+                 split($0, f, /[[:space:]]+/)
+                 printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n", f[1], f[2]
+                 printf "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n"
+             }' "$file"
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk 'function flush() {
+                 if (types ~ /(^|[[:space:]])deb([[:space:]]|$)/ && suites ~ /(^|[[:space:]])bookworm/ && uris != "" \
+                     && enabled !~ /^[[:space:]]*no/)
+                     printf "Types: deb-src\nURIs:%s\nSuites:%s\nComponents: main\nSigned-By: %s\n\n", uris, suites,
+                         "/usr/share/keyrings/debian-archive-keyring.gpg"
+                 types = uris = suites = enabled = ""
+             }
+             /^[[:space:]]*$/ { flush(); next }
+             /^#/ { next }
+             tolower($1) == "types:" { types = substr($0, 7) }
+             tolower($1) == "uris:" { uris = substr($0, 6) }
+             tolower($1) == "suites:" { suites = substr($0, 8) }
+             tolower($1) == "enabled:" { enabled = substr($0, 9) }
+             END { flush() }' "$file"
+    done
+}
 fetch_source() { # fetch_source DSC SHA256
     dsc=$1
     if [ ! -f "$cache/src/$dsc" ] || ! echo "$2  $cache/src/$dsc" | sha256sum -c --quiet 2>/dev/null; then
         mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial" "$apt_state/sources" "$cache/src"
-        cat >"$apt_state/sources/debian-src.sources" <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+        debian_sources >"$apt_state/sources/debian-src.sources"
+        [ -s "$apt_state/sources/debian-src.sources" ] || fail "the machine's apt sources (/etc/apt/sources.list,
+ /etc/apt/sources.list.d/) name no Debian 12 (bookworm) archive: the source packages of Qt and SQLite are
+ fetched from the archives apt is set to use here, and there is none"
         apt="apt-get -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$apt_state/sources
              -o Dir::State::Lists=$apt_state/lists -o Dir::Cache=$apt_state/cache"
         $apt update >"$apt_state/update.log" 2>&1 || { cat "$apt_state/update.log" >&2; fail "apt-get update failed"; }
