@@ -45,9 +45,12 @@ QString Ask(QWidget *parent, QFileDialog::AcceptMode mode, const QString &title,
     return dialog.selectedFiles().constFirst();
 }
 
+// A folder that exists: given a path that does not, Qt's dialog would open
+// its parent with the missing folder's name typed in as the file's.
 QString Documents()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -57,7 +60,7 @@ QString AskSavePath(QWidget *parent, const QString &title, const QString &name, 
     return Ask(parent, QFileDialog::AcceptSave, title, QDir(Documents()).filePath(name), filter);
 }
 
-QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter)
+QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter, const QString &folder)
 {
-    return Ask(parent, QFileDialog::AcceptOpen, title, Documents(), filter);
+    return Ask(parent, QFileDialog::AcceptOpen, title, QFileInfo(folder).isDir() ? folder : Documents(), filter);
 }

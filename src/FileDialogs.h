@@ -8,8 +8,9 @@
 class QWidget;
 
 // Asks where to save a file, suggesting `name` in the user's documents
-// folder; empty when the user cancels.
+// folder (their home where they have none); empty when the user cancels.
 QString AskSavePath(QWidget *parent, const QString &title, const QString &name, const QString &filter);
 
-// Asks which file to open; empty when the user cancels.
-QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter);
+// Asks which file to open, starting in `folder` (by default the user's
+// documents folder); empty when the user cancels.
+QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter, const QString &folder = {});

@@ -308,6 +308,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
         if (isVisible())
             Show();
     });
+    connect(progress_, &Progress::Tracker::Restored, this, &PracticeWindow::Restored);
     // Tab follows the window from top to bottom, left to right.
     QWidget *order[] = {nearest_, field_, rateButtons_[0], rateButtons_[1], rateButtons_[2], rateButtons_[3],
                         undo_, previous_, reveal_, showAll_, hideAll_, next_, pinyin_, record_};
@@ -402,7 +403,7 @@ void PracticeWindow::Rate(int rating)
     if (!Sync() || !Complete() || rating < 1 || rating > 4)
         return;
     const QString key = Key();
-    Taken taken{0, key, rating, lines_, formulaCorrect_, formulaChecked_, TimeSpent(), queue_, inQueue_,
+    Taken taken{{}, key, rating, lines_, formulaCorrect_, formulaChecked_, TimeSpent(), queue_, inQueue_,
                 practised_.contains(key)};
     Progress::ReviewInfo info;
     info.durationMs = taken.spentMs;
@@ -451,7 +452,7 @@ void PracticeWindow::UndoRating()
     if (taken_.isEmpty())
         return;
     const Taken taken = taken_.takeLast();
-    const QString error = progress_->Undo(taken.review);
+    const QString error = progress_->Undo(taken.review, taken.key);
     if (!error.isEmpty()) {
         saveError_->setText(error);
         saveError_->show();
@@ -489,6 +490,32 @@ void PracticeWindow::UndoRating()
     Show();
     FocusRating();
     Announce(saveError_->text() + QStringLiteral("。回到 %1").arg(Heading()) + RateNow());
+}
+
+void PracticeWindow::Restored()
+{
+    // The ratings of this session are no longer the store's to take back,
+    // and today's review is the restored progress's.
+    taken_.clear();
+    QString said = QStringLiteral("进度已从备份恢复，此前的评分不能再撤销");
+    if (inQueue_) {
+        stale_ = true;
+        Sync();
+        queue_ = progress_->Today().keys;
+        if (LoadQueueHead()) {
+            said += QStringLiteral("；今日复习已按恢复后的进度重新排定");
+        } else {
+            inQueue_ = false;
+            said += QStringLiteral("；今日没有要复习的方剂");
+        }
+    }
+    said += u'。';
+    saveError_->setText(said);
+    saveError_->show();
+    if (isVisible()) {
+        Show();
+        Announce(inQueue_ ? said + Heading() : said);
+    }
 }
 
 void PracticeWindow::StartClock()
@@ -937,6 +964,13 @@ void PracticeWindow::changeEvent(QEvent *event)
             StopClock();
     }
     QDialog::changeEvent(event);
+}
+
+void PracticeWindow::hideEvent(QHideEvent *event)
+{
+    // The day's backup brought up to date with this sitting's ratings.
+    progress_->KeepToday();
+    QDialog::hideEvent(event);
 }
 
 void PracticeWindow::FocusRating()

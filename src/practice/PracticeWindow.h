@@ -73,6 +73,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Line
@@ -94,6 +95,8 @@ private:
     QString LineText(int line) const;
     // The formula in the box with lasting name `key`, or -1.
     int FormulaOf(const QString &key) const;
+    // After the progress was replaced by a backup's.
+    void Restored();
     // Loads the first formula of the queue that the box still has.
     bool LoadQueueHead();
     bool Complete() const; // every line shown
@@ -149,7 +152,7 @@ private:
     // A rating of this session, with what is needed to return to it.
     struct Taken
     {
-        qint64 review = 0;
+        QString review; // its identity in the log
         QString key;
         int rating = 0;
         QList<Line> lines;

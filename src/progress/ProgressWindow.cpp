@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -677,13 +678,30 @@ void ProgressWindow::ListBackups()
     if (kept.isEmpty())
         backups_->addAction(QStringLiteral("（尚无自动备份）"))->setEnabled(false);
     for (const Progress::Tracker::Kept &backup : kept) {
+        // When it was last written: a day's backup is brought up to date as
+        // the practice and the reader close.
+        const QString written = backup.written.toString(backup.written.date() == backup.day ? QStringLiteral("HH:mm")
+                                                                                             : QStringLiteral("MM-dd HH:mm"));
         const QString path = backup.path;
-        backups_->addAction(QStringLiteral("%1 的自动备份").arg(backup.day.toString(QStringLiteral("yyyy-MM-dd"))), this,
+        backups_->addAction(QStringLiteral("%1 的自动备份 · 写于 %2").arg(backup.day.toString(Qt::ISODate), written), this,
                             [this, path] { Restore(path); });
+    }
+    // The progress as it was before each restore, to undo one by.
+    const QList<Progress::Tracker::Kept> replaced = progress_->KeptByRestores();
+    if (!replaced.isEmpty())
+        backups_->addSeparator();
+    for (const Progress::Tracker::Kept &copy : replaced) {
+        const QString path = copy.path;
+        backups_->addAction(QStringLiteral("恢复前的进度 %1").arg(copy.written.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+                            this, [this, path] { Restore(path); });
     }
     backups_->addSeparator();
     backups_->addAction(QStringLiteral("从文件恢复…"), this, [this] {
-        const QString path = AskOpenPath(this, QStringLiteral("恢复进度"), QStringLiteral("进度文件 (*.sqlite);;所有文件 (*)"));
+        // In the store's own folder, where the copies kept by restores are,
+        // and showing them.
+        const QString path = AskOpenPath(this, QStringLiteral("恢复进度"),
+                                         QStringLiteral("进度文件 (*.sqlite *.sqlite.before-restore-*);;所有文件 (*)"),
+                                         QFileInfo(progress_->Path()).absolutePath());
         if (!path.isEmpty())
             Restore(path);
     });
@@ -699,19 +717,32 @@ void ProgressWindow::Restore(const QString &path)
         Say(error);
         return;
     }
-    const auto describe = [](const Progress::Extent &extent) {
-        return extent.last ? QDateTime::fromSecsSinceEpoch(*extent.last).toString(QStringLiteral("yyyy-MM-dd"))
-                           : QStringLiteral("—");
+    const auto minute = [](qint64 time) {
+        return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    };
+    const auto describe = [&minute](const Progress::Extent &extent) {
+        return QStringLiteral("%1 次复习，最近 %2").arg(extent.reviews).arg(extent.last ? minute(*extent.last) : QStringLiteral("—"));
     };
     const Progress::Extent held = progress_->Held();
     const Progress::Extent offered = Progress::Store::ExtentOf(path).value_or(Progress::Extent{});
+    // The ratings that only the progress replaced holds, by name.
+    QString lost;
+    if (const auto missing = progress_->LostBy(path)) {
+        constexpr int Named = 6;
+        QStringList names;
+        for (const Progress::Review &review : missing->mid(std::max<qsizetype>(0, missing->size() - Named)))
+            names << QStringLiteral("%1 %2（%3）")
+                         .arg(review.formula.section(u'/', -1), Progress::RatingName(review.rating), minute(review.at));
+        lost = missing->isEmpty() ? QStringLiteral("当前的评分备份中都有，不会失去。")
+                                  : QStringLiteral("将失去 %1 次评分：%2%3")
+                                        .arg(missing->size())
+                                        .arg(missing->size() > Named ? QStringLiteral("…、") : QString())
+                                        .arg(names.join(QStringLiteral("、")));
+    }
     QMessageBox ask(QMessageBox::Question, QStringLiteral("恢复进度"),
-                    QStringLiteral("用备份替换当前的进度？\n%1\n\n当前：%2 次复习，最近 %3；备份：%4 次，最近 %5")
-                        .arg(native)
-                        .arg(held.reviews)
-                        .arg(describe(held))
-                        .arg(offered.reviews)
-                        .arg(describe(offered)),
+                    QStringLiteral("用备份替换当前的进度？\n%1\n\n当前：%2\n备份（写于 %3）：%4\n%5")
+                        .arg(native, describe(held), minute(QFileInfo(path).lastModified().toSecsSinceEpoch()),
+                             describe(offered), lost),
                     QMessageBox::NoButton, this);
     ask.setInformativeText(progress_->Recording() ? QStringLiteral("当前的进度会先另存一份，不会删除。")
                                                   : QStringLiteral("本次运行中的进度会被替换。"));

@@ -1,11 +1,13 @@
 #include "Store.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +63,15 @@ ALTER TABLE review ADD COLUMN utc_offset INTEGER;
 ALTER TABLE card ADD COLUMN last_day INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE undo(review_id INTEGER PRIMARY KEY REFERENCES review(id), undone_at TEXT NOT NULL);
 )";
+
+// Version 3: every review has an identity no other review has, in any store:
+// a row's id is used again once a restore has taken the rows after it away,
+// and two computers' logs share ids. A review made from now on gets 128
+// random bits; one made before gets a digest of what the row holds (see
+// LegacyUid), so that a store and a backup made of it before the change name
+// the same review alike.
+const char *const Identities = "ALTER TABLE review ADD COLUMN uid TEXT";
+const char *const IdentityIndex = "CREATE UNIQUE INDEX review_uid ON review(uid)";
 
 // The offset of this computer's clock at a time, for the reviews made before
 // offsets were kept. A clock keeps its offset from one transition of its
@@ -333,6 +344,32 @@ qint64 DaysFromCivil(qint64 y, unsigned m, unsigned d)
     return era * 146097 + qint64(doe) - 719468;
 }
 
+// A new review's identity: 32 hexadecimal digits of a random UUID.
+QString NewUid()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The identity of a review written before reviews had one, from the row as
+// it stands in every copy of its store: its id, formula, time, rating and
+// the milliseconds it took. A row of another computer's log that matches in
+// all five is, for any purpose, the same review.
+QString LegacyUid(qint64 id, const QByteArray &formula, const QByteArray &at, qint64 rating, const QByteArray &duration)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayLiteral("review:") + QByteArray::number(id) + '\x1f' + formula + '\x1f' + at + '\x1f'
+                 + QByteArray::number(rating) + '\x1f' + duration);
+    return QString::fromLatin1(hash.result().left(16).toHex());
+}
+
+// Whether the store open as `db` has a column `column` in table `table`.
+bool HasColumn(sqlite3 *db, const char *table, const char *column)
+{
+    Statement columns(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    columns.Bind(1, QString::fromLatin1(table)).Bind(2, QString::fromLatin1(column));
+    return columns.Next();
+}
+
 } // namespace
 
 QString IsoTime(qint64 seconds)
@@ -474,6 +511,8 @@ bool Store::Migrate()
         ok = Exec(Schema);
     if (ok && from < 2)
         ok = Exec(StudyDays) && Replay(StoredParameters(), nullptr);
+    if (ok && from < 3)
+        ok = Exec(Identities) && NameLegacyReviews() && Exec(IdentityIndex);
     const QByteArray finish = QByteArrayLiteral("PRAGMA application_id=") + QByteArray::number(ApplicationId)
                               + QByteArrayLiteral("; PRAGMA user_version=") + QByteArray::number(SchemaVersion);
     ok = ok && Exec(finish.constData()) && Exec("COMMIT");
@@ -481,6 +520,19 @@ bool Store::Migrate()
         RollBack();
     }
     return ok;
+}
+
+bool Store::NameLegacyReviews()
+{
+    Statement select(db_, "SELECT id, formula, reviewed_at, rating, duration_ms FROM review WHERE uid IS NULL");
+    Statement name(db_, "UPDATE review SET uid = ? WHERE id = ?");
+    while (select.Next()) {
+        name.Reset().Bind(1, LegacyUid(select.Int(0), select.Bytes(1), select.Bytes(2), select.Int(3), select.Bytes(4)))
+            .Bind(2, select.Int(0));
+        if (!name.Run())
+            return Fail({});
+    }
+    return select.Ok() || Fail({});
 }
 
 Fsrs::Parameters Store::StoredParameters()
@@ -543,8 +595,8 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
             const Fsrs::Outcome result = Fsrs::Review(card, rating, now, Fsrs::StudyDay(now, offset), parameters);
             const Fsrs::Card &c = result.card;
             Statement log(db_, "INSERT INTO review(formula, reviewed_at, rating, elapsed_days, duration_ms, lines, "
-                               "lines_right, stability, difficulty, due, utc_offset) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                               "lines_right, stability, difficulty, due, utc_offset, uid) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             log.Bind(1, formula).Bind(2, IsoTime(now)).Bind(3, qint64(rating));
             if (result.elapsedDays)
                 log.Bind(4, qint64(*result.elapsedDays));
@@ -559,12 +611,10 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
             known(5, info.durationMs);
             known(6, info.lines);
             known(7, info.linesRight);
-            log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due)).Bind(11, qint64(offset));
-            if (log.Run()) {
-                const qint64 id = Db().last_insert_rowid(db_); // before the card's row is written
-                if (WriteCard(formula, c))
-                    rated = Rated{result, id};
-            }
+            const QString uid = NewUid();
+            log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due)).Bind(11, qint64(offset)).Bind(12, uid);
+            if (log.Run() && WriteCard(formula, c))
+                rated = Rated{result, uid};
         }
     }
     if (!rated || !Exec("COMMIT")) {
@@ -645,7 +695,8 @@ bool Store::Reschedule(const Fsrs::Parameters &parameters)
     return true;
 }
 
-std::optional<Fsrs::Card> Store::Undo(qint64 review, qint64 now, const Fsrs::Parameters &parameters)
+std::optional<Fsrs::Card> Store::Undo(const QString &review, const QString &formula, qint64 now,
+                                      const Fsrs::Parameters &parameters)
 {
     if (!db_) {
         Fail(QStringLiteral("进度库未打开"));
@@ -656,12 +707,11 @@ std::optional<Fsrs::Card> Store::Undo(qint64 review, qint64 now, const Fsrs::Par
     std::optional<Fsrs::Card> card;
     QString refused;
     {
-        Statement find(db_, "SELECT formula FROM review WHERE id = ? AND " Counted);
-        find.Bind(1, review);
+        Statement find(db_, "SELECT id FROM review WHERE uid = ? AND formula = ? AND " Counted);
+        find.Bind(1, review).Bind(2, formula);
         if (find.Next()) {
-            const QString formula = find.Text(0);
             Statement undo(db_, "INSERT INTO undo(review_id, undone_at) VALUES (?, ?)");
-            undo.Bind(1, review).Bind(2, IsoTime(now));
+            undo.Bind(1, find.Int(0)).Bind(2, IsoTime(now));
             if (undo.Run() && Replay(parameters, &formula)) {
                 Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ?");
                 select.Bind(1, formula);
@@ -704,7 +754,7 @@ QList<Review> Store::ReviewsSince(qint64 since)
     QList<Review> reviews;
     if (!db_)
         return reviews;
-    Statement select(db_, "SELECT formula, reviewed_at, rating, elapsed_days FROM review WHERE reviewed_at >= ? "
+    Statement select(db_, "SELECT formula, reviewed_at, rating, elapsed_days, uid FROM review WHERE reviewed_at >= ? "
                           "AND " Counted " ORDER BY id");
     select.Bind(1, IsoTime(since));
     while (select.Next()) {
@@ -714,6 +764,7 @@ QList<Review> Store::ReviewsSince(qint64 since)
         review.rating = int(select.Int(2));
         if (!select.IsNull(3))
             review.elapsedDays = select.Int(3);
+        review.uid = select.Text(4);
         reviews.append(review);
     }
     return reviews;
@@ -748,6 +799,33 @@ std::optional<Extent> Store::ExtentOf(const QString &path)
         extent = ExtentOf(db);
     CloseHandle(db);
     return extent;
+}
+
+std::optional<QList<Review>> Store::MissingFrom(const QString &path)
+{
+    if (!db_)
+        return std::nullopt;
+    sqlite3 *db = nullptr;
+    QSet<QString> held;
+    bool ok = false;
+    if (OpenHandle(path, SQLITE_OPEN_READONLY, &db) == SQLITE_OK) {
+        // A store from before reviews had identities: theirs as the
+        // migration will name them.
+        const bool named = HasColumn(db, "review", "uid");
+        Statement select(db, named ? "SELECT uid FROM review"
+                                   : "SELECT id, formula, reviewed_at, rating, duration_ms FROM review");
+        while (select.Next())
+            held.insert(named ? select.Text(0)
+                              : LegacyUid(select.Int(0), select.Bytes(1), select.Bytes(2), select.Int(3), select.Bytes(4)));
+        ok = select.Ok();
+    }
+    CloseHandle(db);
+    if (!ok)
+        return std::nullopt;
+    constexpr qint64 YearOne = -62135596800; // before any review
+    QList<Review> missing = ReviewsSince(YearOne);
+    missing.removeIf([&held](const Review &review) { return held.contains(review.uid); });
+    return missing;
 }
 
 bool Store::Backup(const QString &path)
@@ -829,9 +907,9 @@ bool Store::ExportCsv(const QString &path)
     // the clock it was made on, with its offset; the rating's name; and when
     // it was taken back, for a review that no longer counts.
     QByteArray out("\xEF\xBB\xBF""id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                   "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at\r\n");
+                   "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at,uid\r\n");
     Statement select(db_, "SELECT id, formula, reviewed_at, rating, elapsed_days, duration_ms, lines, lines_right, "
-                          "stability, difficulty, due, utc_offset, undone_at FROM review "
+                          "stability, difficulty, due, utc_offset, undone_at, uid FROM review "
                           "LEFT JOIN undo ON undo.review_id = review.id ORDER BY id");
     constexpr int Columns = 12;
     LocalOffsets clock;
@@ -845,7 +923,8 @@ bool Store::ExportCsv(const QString &path)
                                                  : int(std::clamp(select.Int(11), -MaximumOffset, MaximumOffset));
             local = QDateTime::fromSecsSinceEpoch(*at, Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
         }
-        row << local << RatingName(int(select.Int(3))) << (select.IsNull(12) ? QString() : field(select.Text(12)));
+        row << local << RatingName(int(select.Int(3))) << (select.IsNull(12) ? QString() : field(select.Text(12)))
+            << field(select.Text(13));
         out += row.join(u',').toUtf8() + "\r\n";
         if (out.size() > (1 << 20)) {
             file.write(out);

@@ -32,7 +32,7 @@ QString RatingName(int rating);
 struct Rated
 {
     Fsrs::Outcome outcome;
-    qint64 review = 0; // its row in the log, to take it back by
+    QString review; // its identity in the log, to take it back by
 };
 
 // How much a store holds: the reviews that count, and the latest one's time.
@@ -54,6 +54,7 @@ struct Review
     qint64 at = 0; // UTC seconds
     int rating = 0;
     std::optional<qint64> elapsedDays;
+    QString uid; // an identity no other review has, in any store
 };
 
 class Store
@@ -61,7 +62,7 @@ class Store
 public:
     // Written in `PRAGMA application_id` ("BRVD") and `user_version`.
     static constexpr int ApplicationId = 0x42525644;
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     enum class Status { Ok, NotAStore, Damaged, Newer, CannotOpen };
 
@@ -91,10 +92,12 @@ public:
     // and the review's row, or nothing (Error() says why).
     std::optional<Rated> Rate(const QString &formula, Fsrs::Rating rating, qint64 now, int offset,
                               const Fsrs::Parameters &parameters, const ReviewInfo &info);
-    // Takes back the review in row `review`: the log keeps it and notes when
-    // it was taken back, and its formula's card is worked out again from the
-    // reviews that still count. The card after, new when none is left.
-    std::optional<Fsrs::Card> Undo(qint64 review, qint64 now, const Fsrs::Parameters &parameters);
+    // Takes back the review of `formula` with identity `review`: the log
+    // keeps it and notes when it was taken back, and the formula's card is
+    // worked out again from the reviews that still count. The card after,
+    // new when none is left; nothing when no such review counts.
+    std::optional<Fsrs::Card> Undo(const QString &review, const QString &formula, qint64 now,
+                                   const Fsrs::Parameters &parameters);
     // Every card worked out again from the review log.
     bool Reschedule(const Fsrs::Parameters &parameters);
     // The scheduler's parameters as the store's settings give them.
@@ -108,6 +111,10 @@ public:
     Progress::Extent Extent();
     // Of the store at `path`, read-only; nothing when it cannot be opened.
     static std::optional<Progress::Extent> ExtentOf(const QString &path);
+    // The reviews that count here and that the store at `path` does not
+    // hold (by their identity), oldest first: what replacing this store with
+    // that one would lose. Nothing when it cannot be read.
+    std::optional<QList<Review>> MissingFrom(const QString &path);
 
     // A consistent copy at `path`, which must not exist yet.
     bool Backup(const QString &path);
@@ -125,6 +132,8 @@ private:
     bool Prepare();
     bool Fail(const QString &what);
     bool Migrate();
+    // Gives each review written before reviews had an identity its own.
+    bool NameLegacyReviews();
     // Writes `card` as the card of `formula`; a new card is no row at all.
     bool WriteCard(const QString &formula, const Fsrs::Card &card);
     // Works out the cards again from the log: of `formula`, or of all.

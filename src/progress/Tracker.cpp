@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 
 namespace Progress {
@@ -51,6 +52,11 @@ Tracker::Tracker(QObject *parent, const QString &path)
         formulas_.append({key, index.formulas[i].name, std::max(0, index.formulas[i].category)});
     }
     OpenExisting();
+}
+
+Tracker::~Tracker()
+{
+    KeepToday();
 }
 
 void Tracker::OpenExisting()
@@ -165,7 +171,7 @@ int Tracker::OffsetAt(qint64 time)
     return QDateTime::fromSecsSinceEpoch(time).offsetFromUtc();
 }
 
-QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, qint64 *review)
+QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, QString *review)
 {
     const qint64 now = Now();
     const auto rated = store_.Rate(key, rating, now, OffsetAt(now), parameters_, info);
@@ -179,11 +185,12 @@ QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo 
     return {};
 }
 
-QString Tracker::Undo(qint64 review)
+QString Tracker::Undo(const QString &review, const QString &key)
 {
-    const auto card = store_.Undo(review, Now(), parameters_);
+    const auto card = store_.Undo(review, key, Now(), parameters_);
     if (!card)
         return QStringLiteral("未能撤销评分：%1").arg(store_.Error());
+    unsaved_ = Recording();
     cards_ = store_.Cards();
     emit Changed();
     return {};
@@ -202,38 +209,50 @@ QList<Tracker::Kept> Tracker::Backups() const
     for (const QString &name : folder.entryList({QStringLiteral("progress-*.sqlite")}, QDir::Files, QDir::Name)) {
         const QDate day = QDate::fromString(name.mid(9, 10), QStringLiteral("yyyy-MM-dd"));
         if (day.isValid() && name.size() == 26)
-            kept.prepend({folder.filePath(name), day});
+            kept.prepend({folder.filePath(name), day, QFileInfo(folder.filePath(name)).lastModified()});
     }
+    return kept;
+}
+
+QList<Tracker::Kept> Tracker::KeptByRestores() const
+{
+    // progress.sqlite.before-restore-yyyyMMdd-HHmmss, or with -2, -3, ...
+    // after it when two restores came within a second.
+    QList<Kept> kept;
+    const QFileInfo store(path_);
+    const QString prefix = store.fileName() + QStringLiteral(".before-restore-");
+    const QDir folder = store.absoluteDir();
+    for (const QFileInfo &file : folder.entryInfoList({prefix + u'*'}, QDir::Files)) {
+        const QDateTime replaced =
+            QDateTime::fromString(file.fileName().mid(prefix.size(), 15), QStringLiteral("yyyyMMdd-HHmmss"));
+        if (replaced.isValid())
+            kept.append({file.filePath(), replaced.date(), replaced});
+    }
+    std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+        if (a.written != b.written)
+            return a.written > b.written;
+        return a.path.size() != b.path.size() ? a.path.size() > b.path.size() : a.path > b.path;
+    });
     return kept;
 }
 
 void Tracker::BackUpToday(qint64 now)
 {
-    if (!Recording() || (now >= backedUpFrom_ && now < backedUpUntil_))
+    if (!Recording())
         return;
-    // One try a day: a failure does not slow every rating.
+    unsaved_ = true;
+    if (now >= backedUpFrom_ && now < backedUpUntil_)
+        return; // written, or tried, on this study day: again on closing
+    // The day's first rating. One try a day: a failure does not slow every
+    // rating. A file this day has already (from an earlier run) is brought
+    // up to date when the practice or the reader closes.
     backedUpFrom_ = DayStart(now);
     backedUpUntil_ = DayEnd(now);
     const QDate day = QDateTime::fromSecsSinceEpoch(backedUpFrom_).date();
-    const QString path = BackupFolder() + QStringLiteral("/progress-%1.sqlite").arg(day.toString(Qt::ISODate));
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(BackupFolder() + QStringLiteral("/progress-%1.sqlite").arg(day.toString(Qt::ISODate))))
         return;
-    // Made under another name and renamed when whole.
-    const QString partial = path + QStringLiteral(".partial");
-    QString error;
-    if (!QDir().mkpath(BackupFolder()))
-        error = QStringLiteral("无法创建文件夹 %1").arg(Native(BackupFolder()));
-    else if (!store_.Backup(partial))
-        error = store_.Error();
-    else if (!QFile::rename(partial, path))
-        error = QStringLiteral("无法写入 %1").arg(Native(path));
-    if (!error.isEmpty()) {
-        QFile::remove(partial);
-        if (!backupFailed_)
-            backupWarning_ = QStringLiteral("自动备份未能完成（评分已保存）：%1").arg(error);
-        backupFailed_ = true;
+    if (!WriteDayBackup(backedUpFrom_))
         return;
-    }
     // The latest days' kept whole; before them, the latest of each week.
     const QList<Kept> backups = Backups();
     QSet<QPair<int, int>> weeks;
@@ -248,6 +267,38 @@ void Tracker::BackUpToday(qint64 now)
     }
     for (const QString &file : surplus)
         QFile::remove(file);
+}
+
+void Tracker::KeepToday()
+{
+    if (Recording() && unsaved_ && backedUpUntil_ > backedUpFrom_)
+        WriteDayBackup(backedUpFrom_);
+}
+
+bool Tracker::WriteDayBackup(qint64 day)
+{
+    const QDate date = QDateTime::fromSecsSinceEpoch(day).date();
+    const QString path = BackupFolder() + QStringLiteral("/progress-%1.sqlite").arg(date.toString(Qt::ISODate));
+    // Made under another name and put in place when whole: the day's file
+    // is never found half written, nor missing.
+    const QString partial = path + QStringLiteral(".partial");
+    QString error;
+    std::error_code failed;
+    if (!QDir().mkpath(BackupFolder()))
+        error = QStringLiteral("无法创建文件夹 %1").arg(Native(BackupFolder()));
+    else if (!store_.Backup(partial))
+        error = store_.Error();
+    else if (std::filesystem::rename(partial.toStdU16String(), path.toStdU16String(), failed), failed)
+        error = QStringLiteral("无法写入 %1").arg(Native(path));
+    if (!error.isEmpty()) {
+        QFile::remove(partial);
+        if (!backupFailed_)
+            backupWarning_ = QStringLiteral("自动备份未能完成（评分已保存）：%1").arg(error);
+        backupFailed_ = true;
+        return false;
+    }
+    unsaved_ = false;
+    return true;
 }
 
 QString Tracker::TakeBackupWarning()
@@ -406,6 +457,8 @@ QString Tracker::Restore(const QString &path, QString *kept)
     }
     cards_ = store_.Cards();
     LoadSettings();
+    unsaved_ = false;
+    emit Restored();
     emit Changed();
     return {};
 }

@@ -51,6 +51,8 @@ class Tracker : public QObject
 public:
     // Opens the store file if there is one; otherwise keeps progress in memory.
     explicit Tracker(QObject *parent = nullptr, const QString &path = DefaultPath());
+    // Brings the day's backup up to date with the ratings made since.
+    ~Tracker() override;
 
     // progress.sqlite in the user's data folder.
     static QString DefaultPath();
@@ -87,24 +89,33 @@ public:
     // The days to the next review for each rating, Again to Easy, if rated now.
     std::array<int, 4> Intervals(const QString &key) const;
     // Records a rating; an empty string, or why it could not be saved. The
-    // review's row in `review`, to take it back by. The first rating of a
-    // study day backs the store up (see Backups()).
-    QString Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, qint64 *review = nullptr);
-    // Takes back the rating in row `review`; an empty string, or why not.
-    QString Undo(qint64 review);
+    // review's identity in `review`, to take it back by. The first rating of
+    // a study day backs the store up (see Backups()).
+    QString Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, QString *review = nullptr);
+    // Takes back the rating of formula `key` with identity `review`; an
+    // empty string, or why not.
+    QString Undo(const QString &review, const QString &key);
     // A failed automatic backup, said once a run; empty otherwise.
     QString TakeBackupWarning();
 
-    // An automatic backup: its file, and the study day it was made on.
+    // A copy of the progress kept: its file, the study day it was made on
+    // (an automatic backup) or the time the progress was replaced (a copy
+    // kept by a restore), and when the file was last written.
     struct Kept
     {
         QString path;
         QDate day;
+        QDateTime written;
     };
     // The automatic backups, newest first: the last seven study days with a
     // rating, and before them one for each of four weeks.
     QList<Kept> Backups() const;
     QString BackupFolder() const;
+    // The copies that restores kept of the progress they replaced, newest first.
+    QList<Kept> KeptByRestores() const;
+    // Writes the day's backup again when ratings were made or taken back
+    // since it was written: when the practice closes and when the reader does.
+    void KeepToday();
 
     // Reads the cards again, for ratings another reader made.
     void Refresh();
@@ -120,15 +131,23 @@ public:
     QString Restore(const QString &path, QString *kept = nullptr);
     // How much is held now, as Store::ExtentOf tells of a backup.
     Extent Held() { return store_.Extent(); }
+    // The reviews that restoring the store at `path` would lose.
+    std::optional<QList<Review>> LostBy(const QString &path) { return store_.MissingFrom(path); }
     QString Export(const QString &path);
 
 signals:
     void Changed();
+    // The progress was replaced by a backup's: ratings made before can no
+    // longer be taken back, and today's review is another.
+    void Restored();
 
 private:
     void LoadSettings();
     void OpenExisting();
     void BackUpToday(qint64 now);
+    // Writes the backup of the study day that began at `day` (replacing the
+    // file); false, and a warning once a run, when it cannot.
+    bool WriteDayBackup(qint64 day);
 
     QString path_;
     QString notice_;
@@ -142,6 +161,7 @@ private:
     std::function<qint64()> clock_;
     qint64 backedUpFrom_ = 0, backedUpUntil_ = 0; // the study day last backed up, or tried
     bool backupFailed_ = false;
+    bool unsaved_ = false; // ratings made or taken back since the day's backup was written
     QString backupWarning_;
 };
 

@@ -37,8 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (store.OpenFile(path) == Progress::Store::Status::Ok) {
         store.Cards();
         store.ReviewsSince(0);
-        store.Rate(QStringLiteral("补益之剂/四君子汤"), Fsrs::Good, 1772618400, 28800, {}, {});
-        store.Undo(1, 1772618500, {});
+        const QString formula = QStringLiteral("补益之剂/四君子汤");
+        if (const auto rated = store.Rate(formula, Fsrs::Good, 1772618400, 28800, {}, {}))
+            store.Undo(rated->review, formula, 1772618500, {});
     }
+    // What restoring the file would lose, as the question before a restore
+    // reads it from whatever the file holds.
+    Progress::Store current;
+    current.OpenMemory();
+    current.Rate(QStringLiteral("补益之剂/四君子汤"), Fsrs::Good, 1772618400, 28800, {}, {});
+    current.MissingFrom(path);
     return 0;
 }

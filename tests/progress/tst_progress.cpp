@@ -128,6 +128,9 @@ private slots:
     void killedWhileRating();
     void twoReaders();
     void backupRestoreExport();
+    void identityAcrossRestores_data();
+    void identityAcrossRestores();
+    void daysBackupKeptCurrent();
 };
 
 void TestProgress::schedule_data()
@@ -343,7 +346,9 @@ INSERT INTO card VALUES ('%1', 2, '2026-05-13T00:00:00Z', 2.3065, 2.1112, 2, 0, 
     Fixture fixture; // for its clock only
     Tracker tracker(nullptr, path);
     QVERIFY(tracker.Recording());
-    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"2"});
+    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"3"});
+    // Each review named, alike in every copy of the store made before.
+    QCOMPARE(Rows(path, "SELECT count(DISTINCT uid) FROM review WHERE length(uid) = 32"), QStringList{"2"});
     // Nothing of the log is lost or rewritten: the reviews made before have
     // no offset of their own and are read on this computer's clock as it was
     // then. The card is the replay under study days: the morning review a
@@ -380,31 +385,35 @@ void TestProgress::undoRating()
     auto tracker = fixture.Open();
     QCOMPARE(tracker->TurnOn(), QString());
     const QString key = tracker->Formulas()[4].key, other = tracker->Formulas()[5].key;
-    qint64 first = 0, second = 0, third = 0;
+    QString first, second, third;
     QVERIFY(tracker->Rate(key, Fsrs::Good, {}, &first).isEmpty());
     const Fsrs::Card afterFirst = tracker->Card(key);
     fixture.now += 2 * Fsrs::Day;
     QVERIFY(tracker->Rate(key, Fsrs::Again, {}, &second).isEmpty());
     QVERIFY(tracker->Rate(other, Fsrs::Easy, {}, &third).isEmpty());
-    QVERIFY(first > 0 && second > first && third > second);
+    const QRegularExpression uid(QStringLiteral("^[0-9a-f]{32}$"));
+    QVERIFY(uid.match(first).hasMatch() && uid.match(second).hasMatch() && uid.match(third).hasMatch());
+    QCOMPARE(QSet<QString>({first, second, third}).size(), 3);
 
     // Taken back: the card is the one before, the log keeps the review and
     // the undo, and the review counts nowhere.
-    QCOMPARE(tracker->Undo(second), QString());
+    QVERIFY(!tracker->Undo(second, other).isEmpty()); // only with its own formula
+    QCOMPARE(tracker->Undo(second, key), QString());
     const Fsrs::Card card = tracker->Card(key);
     QCOMPARE(card.reps, afterFirst.reps);
     QCOMPARE(card.stability, afterFirst.stability);
     QCOMPARE(card.due, afterFirst.due);
     QCOMPARE(card.lapses, 0);
     QCOMPARE(Rows(fixture.Path(), "SELECT count(*) FROM review"), QStringList{"3"});
-    QCOMPARE(Rows(fixture.Path(), "SELECT review_id FROM undo"), QStringList{QString::number(second)});
+    QCOMPARE(Rows(fixture.Path(), "SELECT review.uid FROM undo JOIN review ON review.id = undo.review_id"),
+             QStringList{second});
     QCOMPARE(tracker->Held().reviews, 2);
     QCOMPARE(tracker->Today().keys.first(), key); // due today, and no longer as today's Again
-    QVERIFY(!tracker->Undo(second).isEmpty());    // once only
+    QVERIFY(!tracker->Undo(second, key).isEmpty()); // once only
     QCOMPARE(tracker->Card(other).reps, 1);       // the other formula untouched
 
     // The card is its replay, also from a tracker opened afresh.
-    QCOMPARE(tracker->Undo(first), QString());
+    QCOMPARE(tracker->Undo(first, key), QString());
     QVERIFY(tracker->Card(key).IsNew());
     auto again = fixture.Open();
     QVERIFY(again->Card(key).IsNew());
@@ -415,9 +424,10 @@ void TestProgress::undoRating()
     QVERIFY(exported.open(QIODevice::ReadOnly));
     const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 4);
-    QCOMPARE(rows[1].section(u',', -1), IsoTime(fixture.now)); // undone
-    QCOMPARE(rows[2].section(u',', -1), IsoTime(fixture.now));
-    QCOMPARE(rows[3].section(u',', -1), QString());
+    // undone_at, then the review's identity
+    QCOMPARE(rows[1].section(u',', -2), IsoTime(fixture.now) + u',' + first);
+    QCOMPARE(rows[2].section(u',', -2), IsoTime(fixture.now) + u',' + second);
+    QCOMPARE(rows[3].section(u',', -2), u',' + third);
 }
 
 void TestProgress::automaticBackups()
@@ -876,12 +886,12 @@ void TestProgress::backupRestoreExport()
     const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows[0].endsWith(QStringLiteral("id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                                            "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at")));
+                                            "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at,uid")));
     QVERIFY2(rows[1].startsWith(QStringLiteral("1,幼科/回春丹,2026-03-04T10:00:00Z,2,,1234,4,3,1.2931,")),
              qPrintable(rows[1]));
     // The same moment on the clock it was made on, with its offset; the rating by name.
     const QStringList columns = rows[1].split(u',');
-    QCOMPARE(columns.size(), 15);
+    QCOMPARE(columns.size(), 16);
     const int offset = QDateTime::fromSecsSinceEpoch(Start).offsetFromUtc();
     QCOMPARE(columns[11], QString::number(offset));
     const QDateTime local = QDateTime::fromString(columns[12], Qt::ISODate);
@@ -889,7 +899,94 @@ void TestProgress::backupRestoreExport()
     QCOMPARE(local.offsetFromUtc(), offset);
     QCOMPARE(columns[13], QStringLiteral("困难"));
     QCOMPARE(columns[14], QString());
+    QCOMPARE(columns[15], Rows(fixture.Path(), "SELECT uid FROM review").value(0));
     QVERIFY(!tracker->Export(fixture.folder.filePath(QStringLiteral("no/such/folder/log.csv"))).isEmpty());
+}
+
+void TestProgress::identityAcrossRestores_data()
+{
+    // Which rating to take back after the restores, and whether it can be.
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<bool>("undone");
+    QTest::newRow("a rating the restored copy holds") << QStringLiteral("morning") << true;
+    QTest::newRow("a rating made after the first restore, whose row id the copy reuses") << QStringLiteral("after")
+                                                                                          << false;
+}
+
+void TestProgress::identityAcrossRestores()
+{
+    QFETCH(QString, undo);
+    QFETCH(bool, undone);
+    // An evening's and a morning's ratings; the evening's backup restored
+    // and new ratings made on it (the rows reuse the morning's ids); then
+    // the copy the restore kept restored in its turn.
+    Fixture fixture;
+    fixture.now = QDateTime(QDate(2026, 3, 1), QTime(21, 0)).toSecsSinceEpoch();
+    auto tracker = fixture.Open();
+    QCOMPARE(tracker->TurnOn(), QString());
+    const QList<Formula> &formulas = tracker->Formulas();
+    QHash<QString, QString> uids; // what the test calls a rating -> its identity
+    QHash<QString, QString> keys;
+    const auto rate = [&](const QString &name, int formula) {
+        QString uid;
+        QVERIFY(tracker->Rate(formulas[formula].key, Fsrs::Good, {}, &uid).isEmpty());
+        uids.insert(name, uid);
+        keys.insert(name, formulas[formula].key);
+    };
+    rate(QStringLiteral("evening"), 0);
+    fixture.now += 11 * 3600;
+    rate(QStringLiteral("morning"), 1);
+    const QString eveningBackup = tracker->Backups().constLast().path;
+    QCOMPARE(tracker->LostBy(eveningBackup)->size(), 1);
+    QCOMPARE(tracker->LostBy(eveningBackup)->constFirst().uid, uids[QStringLiteral("morning")]);
+    QString kept;
+    QCOMPARE(tracker->Restore(eveningBackup, &kept), QString());
+    rate(QStringLiteral("after"), 2);
+    const QString afterId = Rows(fixture.Path(), "SELECT id FROM review ORDER BY id").constLast();
+    QCOMPARE(afterId, QStringLiteral("2")); // the morning's row id again
+    QCOMPARE(tracker->KeptByRestores().size(), 1);
+    QCOMPARE(tracker->KeptByRestores().constFirst().path, kept);
+    QCOMPARE(tracker->LostBy(kept)->size(), 1);
+    QCOMPARE(tracker->Restore(kept), QString());
+    QCOMPARE(tracker->KeptByRestores().size(), 2);
+
+    // Taken back by its identity, never by the row that has its id now.
+    QCOMPARE(tracker->Undo(uids[undo], keys[undo]).isEmpty(), undone);
+    QCOMPARE(Rows(fixture.Path(), "SELECT count(*) FROM undo"), QStringList{undone ? "1" : "0"});
+    QCOMPARE(tracker->Card(keys[QStringLiteral("morning")]).IsNew(), undone);
+    QVERIFY(tracker->Card(keys[QStringLiteral("after")]).IsNew()); // not in the restored copy
+    // No identity is held twice in any of the stores.
+    for (const QString &path : {fixture.Path(), kept, eveningBackup})
+        QCOMPARE(Rows(path, "SELECT count(*) - count(DISTINCT uid) FROM review"), QStringList{"0"});
+}
+
+void TestProgress::daysBackupKeptCurrent()
+{
+    // Written at the day's first rating, and again as the reader closes
+    // after more: still one file a day, holding all of that day.
+    Fixture fixture;
+    fixture.now = QDateTime(QDate(2026, 3, 1), QTime(20, 0)).toSecsSinceEpoch();
+    {
+        auto tracker = fixture.Open();
+        QCOMPARE(tracker->TurnOn(), QString());
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(tracker->Rate(tracker->Formulas()[i].key, Fsrs::Good, {}).isEmpty());
+            fixture.now += 60;
+        }
+        QCOMPARE(Rows(tracker->Backups().constFirst().path, "SELECT count(*) FROM review"), QStringList{"1"});
+        tracker->KeepToday(); // the practice closed
+        QCOMPARE(Rows(tracker->Backups().constFirst().path, "SELECT count(*) FROM review"), QStringList{"5"});
+        QString uid;
+        QVERIFY(tracker->Rate(tracker->Formulas()[5].key, Fsrs::Good, {}, &uid).isEmpty());
+        QVERIFY(tracker->Undo(uid, tracker->Formulas()[5].key).isEmpty());
+    } // the reader closed
+    Tracker reopened(nullptr, fixture.Path());
+    const QList<Tracker::Kept> backups = reopened.Backups();
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(Rows(backups[0].path, "SELECT count(*) FROM review"), QStringList{"6"});
+    QCOMPARE(Rows(backups[0].path, "SELECT count(*) FROM undo"), QStringList{"1"});
+    QCOMPARE(QDir(reopened.BackupFolder()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(IntegrityOf(backups[0].path), QStringLiteral("ok"));
 }
 
 int main(int argc, char *argv[])

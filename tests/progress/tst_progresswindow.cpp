@@ -437,30 +437,48 @@ void TestProgressWindow::restoreAsksAndKeeps()
     auto *window = Form1->findChild<ProgressWindow *>();
     auto *menu = window->findChild<QMenu *>(QStringLiteral("ProgressBackups"));
     QVERIFY(menu);
-    emit menu->aboutToShow();
-    const QList<QAction *> actions = menu->actions();
+    const auto action = [menu](const QString &start) -> QAction * {
+        emit menu->aboutToShow();
+        for (QAction *action : menu->actions())
+            if (action->text().startsWith(start))
+                return action;
+        return nullptr;
+    };
     const QString today = Tracker()->Backups().value(0).day.toString(QStringLiteral("yyyy-MM-dd"));
-    QCOMPARE(actions.first()->text(), QStringLiteral("%1 的自动备份").arg(today));
-    QCOMPARE(actions.last()->text(), QStringLiteral("从文件恢复…"));
-
-    // Asked first, with what replaces what; Cancel is the default.
-    for (const bool yes : {false, true}) {
+    QAction *backup = action(today + QStringLiteral(" 的自动备份 · 写于 "));
+    QVERIFY(backup);
+    QCOMPARE(menu->actions().first(), backup);
+    QCOMPARE(menu->actions().last()->text(), QStringLiteral("从文件恢复…"));
+    // Answers the question a restore asks with `button`; the question.
+    const auto restore = [](QAction *action, const QString &button, bool *cancelFirst = nullptr) {
         QString asked;
-        bool cancelFirst = false;
         QTimer::singleShot(50, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
             asked = box->text();
-            cancelFirst = box->defaultButton() && box->defaultButton()->text() == QStringLiteral("取消");
-            for (QAbstractButton *button : box->buttons())
-                if (button->text() == (yes ? QStringLiteral("恢复") : QStringLiteral("取消")))
-                    button->click();
+            if (cancelFirst)
+                *cancelFirst = box->defaultButton() && box->defaultButton()->text() == QStringLiteral("取消");
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == button)
+                    b->click();
         });
-        actions.first()->trigger();
-        // The backup is named by study day (which ends at 04:00), the last review by its calendar date.
-        const QString reviewed = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        QVERIFY2(asked.contains(QStringLiteral("当前：2 次复习，最近 %1；备份：1 次，最近 %1").arg(reviewed)), qPrintable(asked));
+        action->trigger();
+        return asked;
+    };
+
+    // Asked first, with what replaces what, to the minute, and what would be
+    // lost by name; Cancel is the default.
+    for (const bool yes : {false, true}) {
+        bool cancelFirst = false;
+        const QString asked = restore(backup, yes ? QStringLiteral("恢复") : QStringLiteral("取消"), &cancelFirst);
+        const QString minute = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
+        QVERIFY2(QRegularExpression(QStringLiteral("当前：2 次复习，最近 %1\n备份（写于 %1）：1 次复习，最近 %1\n"
+                                                   "将失去 1 次评分：小承气汤 良好（%1）$")
+                                        .arg(minute))
+                     .match(asked)
+                     .hasMatch(),
+                 qPrintable(asked));
         QVERIFY(cancelFirst);
         QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, yes ? 0 : 1);
     }
@@ -468,6 +486,27 @@ void TestProgressWindow::restoreAsksAndKeeps()
     const QString said = window->findChild<QLabel *>(QStringLiteral("ProgressMessage"))->text();
     const QString kept = said.section(QStringLiteral("另存于 "), 1).chopped(1);
     QVERIFY2(QFileInfo::exists(kept), qPrintable(said));
+    QCOMPARE(Tracker()->Card(Dachengqi).reps, 1);
+    // The practice's ratings before the restore can no longer be taken back.
+    QVERIFY(!practice_->findChild<QWidget *>(QStringLiteral("PracticeUndoRow"))->isVisible());
+    QVERIFY2(practice_->Announced().startsWith(QStringLiteral("进度已从备份恢复")), qPrintable(practice_->Announced()));
+
+    // A rating on the restored progress takes the row id the store replaced
+    // had for 小承气汤; then that store, kept by the restore and listed as
+    // such, is restored in its turn. Ctrl+Z in the same window takes
+    // nothing back: neither the rating the restore removed, nor the row
+    // that now has its id.
+    practice_->OpenKey(QStringLiteral("攻里之剂/调胃承气汤"));
+    practice_->RevealAll(true);
+    practice_->Rate(3);
+    QAction *before = action(QStringLiteral("恢复前的进度 "));
+    QVERIFY(before);
+    QCOMPARE(QFileInfo(Tracker()->KeptByRestores().value(0).path), QFileInfo(kept));
+    QVERIFY(restore(before, QStringLiteral("恢复")).contains(QStringLiteral("将失去 1 次评分：调胃承气汤 良好")));
+    QCOMPARE(Tracker()->Held().reviews, 2);
+    QTest::keyClick(practice_, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Tracker()->Held().reviews, 2);
+    QCOMPARE(Tracker()->Card(QStringLiteral("攻里之剂/小承气汤")).reps, 1);
     QCOMPARE(Tracker()->Card(Dachengqi).reps, 1);
 }
 
