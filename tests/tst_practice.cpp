@@ -250,6 +250,8 @@ void TestPractice::revealAndRecall()
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(Shown(1), QStringLiteral("益以夏陈名六君军　祛痰补气阳虚饵")); // 军 as typed, after 君
     QVERIFY(practice_->Lines().at(1).contains(QStringLiteral("underline")));
+    // What the marks mean, under the lines while a line shows them.
+    QVERIFY(practice_->findChild<QLabel *>(QStringLiteral("PracticeLegend"))->isVisible());
     QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeLine2"))->accessibleDescription(),
              QStringLiteral("第7字应为「君」"));
     QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("本方 0 / 1 句正确"));
@@ -268,9 +270,11 @@ void TestPractice::revealAndRecall()
         if (button->text() == QStringLiteral("全部隐藏"))
             button->click();
     QCOMPARE(Shown(0), QStringLiteral("□□□□□□□　□□□□□□□"));
+    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("本方尚未默写")); // begun again
+    QVERIFY(!practice_->findChild<QLabel *>(QStringLiteral("PracticeLegend"))->isVisible());
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(Shown(0), Line);
-    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("本方 1 / 3 句正确"));
+    QCOMPARE(Text("PracticeFormulaCount"), QStringLiteral("本方 0 / 1 句正确"));
     auto *first = practice_->findChild<QLabel *>(QStringLiteral("PracticeLine1"));
     QCOMPARE(first->accessibleName(), QStringLiteral("第1句：") + Line);
     QCOMPARE(first->accessibleDescription(), QStringLiteral("未默写"));
@@ -279,11 +283,14 @@ void TestPractice::revealAndRecall()
             button->click();
     QCOMPARE(Shown(2), QStringLiteral("除却半夏名异功　或加香砂胃寒使"));
 
-    // A 1 MB paste: checked at once, the extra shown struck out and capped.
+    // A 1 MB paste: checked at once, the extra shown marked and capped;
+    // never struck through, which can turn one character into another.
     practice_->RevealAll(false);
     Field()->insert(QString(512 * 1024, QChar(0x6C64)));
     QTest::keyClick(Field(), Qt::Key_Return);
-    QVERIFY(practice_->Lines().at(0).count(QStringLiteral("line-through")) <= Recitation::MaxExtraShown);
+    QVERIFY(!practice_->Lines().at(0).contains(QStringLiteral("line-through")));
+    QVERIFY(practice_->Lines().at(0).count(QStringLiteral("overline")) <= Recitation::MaxExtraShown);
+    QVERIFY(practice_->Lines().at(0).count(QStringLiteral("overline")) > 0);
     QVERIFY(practice_->Lines().at(0).contains(QStringLiteral("…")));
 }
 

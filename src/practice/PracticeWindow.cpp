@@ -138,6 +138,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , nearest_(Button(QString(), this))
     , field_(new QLineEdit(this))
     , formulaCount_(new QLabel(this))
+    , legend_(new QLabel(this))
     , sessionCount_(new QLabel(this))
     , previous_(Button(QStringLiteral("上一方"), this))
     , next_(Button(QStringLiteral("下一方"), this))
@@ -248,6 +249,13 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     layout->addWidget(notice_);
     layout->addWidget(nearest_);
     layout->addWidget(scroll, 1);
+    // What the marks of a checked line mean, under the lines while one shows them.
+    legend_->setObjectName(QStringLiteral("PracticeLegend"));
+    legend_->setTextFormat(Qt::RichText);
+    legend_->setText(Recitation::LegendHtml());
+    legend_->setAccessibleName(QStringLiteral("标记说明：红字下划线是写错，小字是所写的；橙底下划线是漏写；蓝底上划线是多写"));
+    legend_->hide();
+    layout->addWidget(legend_);
     layout->addWidget(field_);
     layout->addWidget(sameDay_);
     layout->addWidget(ratings_);
@@ -757,6 +765,8 @@ void PracticeWindow::Show()
         label->setToolTip(line.check && !line.check->Correct() ? description : QString());
     }
 
+    legend_->setVisible(std::any_of(lines_.cbegin(), lines_.cbegin() + count,
+                                    [](const Line &l) { return l.shown && l.check && !l.check->Correct(); }));
     formulaCount_->setText(formulaChecked_ ? QStringLiteral("本方 %1 / %2 句正确").arg(formulaCorrect_).arg(formulaChecked_)
                                            : QStringLiteral("本方尚未默写"));
     formulaCount_->setAccessibleName(formulaCount_->text());
@@ -838,6 +848,8 @@ void PracticeWindow::RevealAll(bool shown)
             line.given = false;
         }
     }
+    if (!shown)
+        formulaCorrect_ = formulaChecked_ = 0; // the formula begun again
     Show();
     if (!shown)
         field_->setFocus();

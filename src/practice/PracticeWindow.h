@@ -134,6 +134,7 @@ private:
     QList<QLabel *> lineLabels_;
     QLineEdit *field_;
     QLabel *formulaCount_;
+    QLabel *legend_;
     QLabel *sessionCount_;
     QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
     QPushButton *pinyin_; // readings above the characters, on or off

@@ -222,9 +222,22 @@ QString CellHtml(const Cell &cell)
                               "text-decoration:underline;\">%1</span>")
             .arg(character);
     case Cell::Extra:
-        return QStringLiteral("<span style=\"color:#8a8a8a; text-decoration:line-through;\">%1</span>").arg(character);
+        // Never struck through: a stroke across a character can make another
+        // of it (了 struck reads as 子). A line above and a tint instead.
+        return QStringLiteral("<span style=\"color:#3b5a9a; background-color:#e3e9f6; "
+                              "text-decoration:overline;\">%1</span>")
+            .arg(character);
     }
     return character;
+}
+
+QString LegendHtml()
+{
+    const auto sample = [](Cell::Kind kind, char32_t character, char32_t typed = 0) {
+        return CellHtml({kind, character, typed, 0});
+    };
+    return QStringLiteral("%1 写错（小字是所写的）　%2 漏写　%3 多写")
+        .arg(sample(Cell::Wrong, U'错', U'写'), sample(Cell::Missing, U'漏'), sample(Cell::Extra, U'多'));
 }
 
 QString MoreExtraHtml(const Check &check)

@@ -70,5 +70,7 @@ QString Html(const Check &check);
 // typed than are shown (empty when none were).
 QString CellHtml(const Cell &cell);
 QString MoreExtraHtml(const Check &check);
+// What the marks of a checked line mean, each shown as it is drawn.
+QString LegendHtml();
 
 } // namespace Recitation
