@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 
 class TestHiDpi : public QObject
@@ -97,6 +98,58 @@ private slots:
             }
         }
         QVERIFY2(checked >= 12, QByteArray::number(checked));
+    }
+
+    // The verse of the practice whole at every zoom step, with the readings
+    // and without, hidden and shown: never cut, never scrolled sideways,
+    // the window on the screen.
+    void verseWholeAtEveryZoom()
+    {
+        Reader reader;
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        // 肥儿丸: fifteen characters a line, and readings as wide as zhuāng.
+        const int at = Form1->Memo2->toPlainText().indexOf(QStringLiteral("肥儿丸用术参甘"));
+        QVERIFY(at > 0);
+        QTextCursor cursor = Form1->Memo2->textCursor();
+        cursor.setPosition(at);
+        Form1->Memo2->setTextCursor(cursor);
+        QTest::keyClick(Form1, Qt::Key_R, Qt::ControlModifier);
+        auto *practice = Form1->findChild<PracticeWindow *>();
+        QVERIFY(practice && practice->isVisible());
+        const QRect screen = practice->screen()->availableGeometry();
+        auto *pinyin = practice->findChild<QPushButton *>(QStringLiteral("PracticePinyin"));
+        auto *scroll = practice->findChild<QScrollArea *>();
+        for (const bool readings : {false, true}) {
+            pinyin->setChecked(readings);
+            QTest::keyClick(practice, Qt::Key_0, Qt::ControlModifier);
+            for (int step = 0; step < 8; ++step) {
+                if (step > 0)
+                    QTest::keyClick(practice, Qt::Key_Equal, Qt::ControlModifier);
+                for (const bool shown : {false, true}) {
+                    practice->RevealAll(shown);
+                    QApplication::processEvents();
+                    const QByteArray where = QStringLiteral("%1%2 %3").arg(practice->ZoomPercent()).arg(
+                        readings ? QStringLiteral(" 拼音") : QString(), shown ? QStringLiteral("shown") : QStringLiteral("hidden")).toUtf8();
+                    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+                    for (int k = 1; k <= practice->Lines().size(); ++k) {
+                        auto *line = practice->findChild<QLabel *>(QStringLiteral("PracticeLine%1").arg(k));
+                        QVERIFY(line);
+                        const QRect drawn(line->mapTo(scroll->viewport(), QPoint()), line->size());
+                        QVERIFY2(line->width() >= line->sizeHint().width(),
+                                 where + " line " + QByteArray::number(k) + " " + QByteArray::number(line->width()) + " < "
+                                     + QByteArray::number(line->sizeHint().width()) + " window " + QByteArray::number(practice->width()));
+                        QVERIFY2(drawn.left() >= 0 && drawn.left() + line->sizeHint().width() <= scroll->viewport()->width(),
+                                 where + " line " + QByteArray::number(k));
+                    }
+                    // (where the screen has room for the window at all)
+                    if (practice->minimumSizeHint().width() <= screen.width())
+                        QVERIFY2(practice->frameGeometry().left() >= screen.left()
+                                     && practice->geometry().right() <= screen.right(),
+                                 where);
+                }
+            }
+        }
+        QCOMPARE(practice->ZoomPercent(), 200);
     }
 };
 

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -53,6 +56,9 @@ QList<Cell> Cells(QStringView text, const QString &style = {})
     return cells;
 }
 
+// Around each character and its reading, in pixels.
+constexpr int CellPadding = 2;
+
 // The size of the readings above the characters, in points, at `percent`.
 double ReadingSize(int percent)
 {
@@ -84,8 +90,9 @@ int CellWidth(const QStringList &lines, const QFont &face, int percent)
 // tables of their own one above the other: a line of fifteen cells with
 // their readings is wider than the window.
 // Every cell is `width` pixels wide, so that the characters stand evenly and
-// no two readings touch.
-QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int percent, int width,
+// no two readings touch. A row holds `perRow` cells at most: where even a
+// half is wider than the screen, it goes on in the row below.
+QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int percent, int width, int perRow,
                      const QString &after = {})
 {
     const QList<Readings::Reading> readings = Readings::OfLine(line);
@@ -94,11 +101,14 @@ QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int 
                               .arg(ReadingSize(percent), 0, 'f', 1)
                               .arg(hint ? QStringLiteral("#9a9a9a") : QStringLiteral("#4a4a4a"));
     QString html, above, below;
+    int inRow = 0;
     const auto table = [&] {
-        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\"><tr>%1</tr><tr>%2</tr></table>")
-                    .arg(above, below);
+        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"%3\"><tr>%1</tr><tr>%2</tr></table>")
+                    .arg(above, below)
+                    .arg(CellPadding);
         above.clear();
         below.clear();
+        inRow = 0;
     };
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const Cell &cell = cells[i];
@@ -108,7 +118,9 @@ QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int 
                      .arg(width)
                      .arg(style, syllable.isEmpty() ? QStringLiteral("&nbsp;") : syllable);
         below += QStringLiteral("<td width=\"%1\" align=\"center\">%2</td>").arg(width).arg(Recitation::Pre(cell.html));
-        if (known && characters.value(cell.character) == 0x3000 && i > 0 && i + 1 < cells.size())
+        ++inRow;
+        if ((known && characters.value(cell.character) == 0x3000 && i > 0 && i + 1 < cells.size())
+            || (inRow >= perRow && i + 1 < cells.size()))
             table();
     }
     if (!after.isEmpty()) {
@@ -176,7 +188,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     linesLayout_->setContentsMargins(4, 4, 4, 4);
     linesLayout_->setSpacing(6);
     linesLayout_->addStretch();
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = scroll_ = new QScrollArea(this);
     scroll->setAccessibleName(QStringLiteral("诗句"));
     scroll->setWidget(lines);
     scroll->setWidgetResizable(true);
@@ -724,41 +736,67 @@ void PracticeWindow::Show()
             texts.append(line.text);
         width = CellWidth(texts, face, ZoomPercent());
     }
-    for (int k = 0; k < count; ++k) {
-        const Line &line = lines_[k];
-        QLabel *label = lineLabels_[k];
-        label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
-        label->setFont(face);
-        QString description;
+    for (int k = 0; k < count; ++k)
+        lineLabels_[k]->setFont(face);
+    const int room = RoomForLines();
+    const int perRow = std::max(1, room / std::max(1, width + 2 * CellPadding));
+    // Each line whole on one row where the window can be made wide enough
+    // for it within the screen; else the halves of every line, either side
+    // of its ideographic space, one above the other (as they always are
+    // with the readings). Never cut, never scrolled sideways.
+    const auto html = [&](const Line &line, bool split) {
         const bool readings = pinyin_->isChecked() && line.text.size() <= MaxWithReadings;
         const QString grey = QStringLiteral("color:#8a8a8a;");
+        QString text;
         if (!line.shown) {
             const QString mask = Recitation::Mask(line.text);
-            label->setText(readings ? WithReadings(line.text, Cells(mask), true, ZoomPercent(), width)
-                                    : Recitation::Pre(mask.toHtmlEscaped()));
-            description = QStringLiteral("已隐藏，%1字").arg(mask.count(QChar(Recitation::MaskSign)));
+            text = readings ? WithReadings(line.text, Cells(mask), true, ZoomPercent(), width, perRow)
+                            : Recitation::Pre(mask.toHtmlEscaped());
         } else if (line.check) {
             if (readings) {
                 QList<Cell> cells;
                 int k = 0;
                 for (const Recitation::Cell &cell : line.check->cells)
                     cells.append({Recitation::CellHtml(cell), cell.kind == Recitation::Cell::Extra ? -1 : k++});
-                label->setText(
-                    WithReadings(line.text, cells, false, ZoomPercent(), width, Recitation::MoreExtraHtml(*line.check)));
+                text = WithReadings(line.text, cells, false, ZoomPercent(), width, perRow,
+                                    Recitation::MoreExtraHtml(*line.check));
             } else {
-                label->setText(Recitation::Html(*line.check));
+                text = Recitation::Html(*line.check);
             }
-            description = Recitation::Describe(*line.check);
         } else {
             // A line shown without being recalled is greyed, unlike one typed right.
             const QString style = line.given ? grey : QString();
-            label->setText(readings ? WithReadings(line.text, Cells(line.text, style), false, ZoomPercent(), width)
-                           : line.given ? Recitation::Pre(QStringLiteral("<span style=\"%1\">%2</span>")
-                                                              .arg(grey, line.text.toHtmlEscaped()))
-                                        : Recitation::Pre(line.text.toHtmlEscaped()));
-            if (line.given)
-                description = QStringLiteral("未默写");
+            text = readings ? WithReadings(line.text, Cells(line.text, style), false, ZoomPercent(), width, perRow)
+                   : line.given ? Recitation::Pre(QStringLiteral("<span style=\"%1\">%2</span>").arg(grey, line.text.toHtmlEscaped()))
+                                : Recitation::Pre(line.text.toHtmlEscaped());
         }
+        if (split && !readings)
+            text.replace(QChar(0x3000), QStringLiteral("<br>"));
+        return text;
+    };
+    const auto fill = [&](bool split) {
+        int widest = 0;
+        for (int k = 0; k < count; ++k) {
+            lineLabels_[k]->setText(html(lines_[k], split));
+            widest = std::max(widest, lineLabels_[k]->sizeHint().width());
+        }
+        return widest;
+    };
+    int widest = fill(false);
+    if (widest > room)
+        widest = fill(true);
+    FitLines(widest);
+    for (int k = 0; k < count; ++k) {
+        const Line &line = lines_[k];
+        QLabel *label = lineLabels_[k];
+        label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
+        QString description;
+        if (!line.shown)
+            description = QStringLiteral("已隐藏，%1字").arg(Recitation::Mask(line.text).count(QChar(Recitation::MaskSign)));
+        else if (line.check)
+            description = Recitation::Describe(*line.check);
+        else if (line.given)
+            description = QStringLiteral("未默写");
         label->setAccessibleName(line.shown ? QStringLiteral("第%1句：%2").arg(k + 1).arg(line.text)
                                             : QStringLiteral("第%1句").arg(k + 1));
         label->setAccessibleDescription(description);
@@ -976,6 +1014,43 @@ void PracticeWindow::changeEvent(QEvent *event)
             StopClock();
     }
     QDialog::changeEvent(event);
+}
+
+int PracticeWindow::AroundLines() const
+{
+    // The lines' own margins and the scroll bar that appears when they are
+    // taller than the window.
+    const QMargins margins = linesLayout_->contentsMargins();
+    return margins.left() + margins.right() + 2 * scroll_->frameWidth()
+           + std::max(scroll_->verticalScrollBar()->sizeHint().width(),
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_));
+}
+
+int PracticeWindow::RoomForLines() const
+{
+    const QWidget *placed = isVisible() || !parentWidget() ? static_cast<const QWidget *>(this) : parentWidget();
+    const QScreen *screen = placed->screen();
+    if (!screen)
+        return INT_MAX;
+    // The window's frame (the owner's until it has one of its own), its
+    // margins, and what stands around the lines.
+    const int frame = placed->frameGeometry().width() - placed->geometry().width();
+    const QMargins margins = layout()->contentsMargins();
+    return screen->availableGeometry().width() - frame - margins.left() - margins.right() - AroundLines();
+}
+
+void PracticeWindow::FitLines(int widest)
+{
+    scroll_->setMinimumWidth(std::min(widest, RoomForLines()) + AroundLines());
+    layout()->activate(); // the window grows now, not at the next event
+    if (!isVisible() || !screen())
+        return;
+    // Grown past the screen's edge: moved back within it.
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    if (x != frame.left())
+        move(x, frame.top());
 }
 
 void PracticeWindow::hideEvent(QHideEvent *event)

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 namespace Progress {
 class Tracker;
@@ -95,6 +96,13 @@ private:
     QString LineText(int line) const;
     // The formula in the box with lasting name `key`, or -1.
     int FormulaOf(const QString &key) const;
+    // How wide the lines may be: the screen's available width less the
+    // window's frame and margins and what stands around the lines.
+    int RoomForLines() const;
+    int AroundLines() const;
+    // Makes the window wide enough for lines `widest` pixels wide, within
+    // the screen.
+    void FitLines(int widest);
     // After the progress was replaced by a backup's.
     void Restored();
     // Loads the first formula of the queue that the box still has.
@@ -131,6 +139,7 @@ private:
     QLabel *notice_;
     QPushButton *nearest_;
     QVBoxLayout *linesLayout_;
+    QScrollArea *scroll_;
     QList<QLabel *> lineLabels_;
     QLineEdit *field_;
     QLabel *formulaCount_;
