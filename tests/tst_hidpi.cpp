@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QAbstractItemView>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 
@@ -98,6 +99,48 @@ private slots:
             }
         }
         QVERIFY2(checked >= 12, QByteArray::number(checked));
+    }
+
+    // The progress window fits the screen's free area at every scale, and
+    // each of its controls comes into view as the keyboard reaches it.
+    void progressWindowFitsScreen()
+    {
+        Reader reader;
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *window = Form1->findChild<QDialog *>(QStringLiteral("ProgressWindow"));
+        QVERIFY(window && window->isVisible());
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY2(screen.contains(window->frameGeometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                         .arg(window->width()).arg(window->height())
+                                                                         .arg(screen.width()).arg(screen.height())));
+        auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("ProgressScroll"));
+        QVERIFY(scroll);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *first = window->focusWidget();
+        QVERIFY(first);
+        QStringList reached;
+        // Around the whole tab order once, each control seen where it is.
+        for (QWidget *focus = first; reached.size() < 20;) {
+            reached << focus->objectName();
+            QApplication::processEvents();
+            const QRect shown(focus->mapTo(scroll->viewport(), QPoint()), focus->size());
+            const QRect view = scroll->viewport()->rect();
+            // Seen: the whole control, or, for the map, the current cell.
+            if (auto *map = qobject_cast<QAbstractItemView *>(focus)) {
+                const QRect cell = map->visualRect(map->currentIndex()).translated(
+                    map->viewport()->mapTo(scroll->viewport(), QPoint()));
+                QVERIFY2(view.contains(cell.center()), qPrintable(focus->objectName()));
+            } else if (shown.width() <= view.width() && shown.height() <= view.height()) {
+                QVERIFY2(view.contains(shown), qPrintable(focus->objectName()));
+            }
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = window->focusWidget();
+            if (focus == first)
+                break;
+        }
+        for (const char *name : {"ProgressMap", "ProgressRetention", "ProgressBackup", "ProgressRestore", "ProgressExport"})
+            QVERIFY2(reached.contains(QLatin1String(name)), qPrintable(reached.join(u' ')));
     }
 
     // The verse of the practice whole at every zoom step, with the readings

@@ -25,6 +25,9 @@
 #include <QMenu>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <cmath>
 #include <QVBoxLayout>
 
@@ -432,7 +435,11 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
         button->setAccessibleName(button->text());
     }
 
-    auto *layout = new QVBoxLayout(this);
+    // Everything in a scroll area: the window fits any screen at any scale,
+    // and what is below its edge is scrolled to as the focus reaches it.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("ProgressContent"));
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(12, 10, 12, 10);
     auto *top = new QHBoxLayout;
     top->addWidget(recording_, 1);
@@ -499,6 +506,19 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     settings->addWidget(restore);
     settings->addWidget(exportLog);
     layout->addLayout(settings);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("ProgressScroll"));
+    scroll_->setWidget(content);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll_);
+    connect(qApp, &QApplication::focusChanged, this, [this, content](QWidget *, QWidget *now) {
+        if (now && now != map_ && content->isAncestorOf(now))
+            scroll_->ensureWidgetVisible(now);
+    });
     SetWindowFont(this, QStringLiteral("微软雅黑"), 14);
 
     // Tab follows the window from top to bottom, left to right.
@@ -516,8 +536,15 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     backups_->setObjectName(QStringLiteral("ProgressBackups"));
     restore->setMenu(backups_);
     connect(backups_, &QMenu::aboutToShow, this, &ProgressWindow::ListBackups);
-    connect(map_, &QTableWidget::currentCellChanged, this,
-            [this](int row) { SayGroup(row != spokenRow_); });
+    connect(map_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        SayGroup(row != spokenRow_);
+        // The cell with the focus in view, not the whole map.
+        if (QTableWidgetItem *item = map_->item(row, column)) {
+            const QRect cell = map_->visualItemRect(item);
+            const QPoint centre = map_->viewport()->mapTo(scroll_->widget(), cell.center());
+            scroll_->ensureVisible(centre.x(), centre.y(), cell.width(), cell.height());
+        }
+    });
     connect(exportLog, &QPushButton::clicked, this, &ProgressWindow::Export);
     // Settled values only: an edit in progress reschedules nothing.
     retention_->setKeyboardTracking(false);
@@ -534,6 +561,13 @@ void ProgressWindow::Open()
 {
     progress_->Refresh(); // ratings another reader made meanwhile
     Refresh();
+    // No larger than the screen's free area, its frame included (the
+    // owner's until it has one of its own).
+    if (!isVisible() && parentWidget() && parentWidget()->screen()) {
+        const QWidget *owner = parentWidget();
+        const QSize frame = owner->frameGeometry().size() - owner->geometry().size();
+        resize(size().boundedTo(owner->screen()->availableGeometry().size() - frame));
+    }
     ShowBesideOwner(this);
     if (!map_->currentItem())
         map_->setCurrentCell(0, 0);

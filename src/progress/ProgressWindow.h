@@ -12,6 +12,7 @@ class QTableWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QScrollArea;
 class DayChart;
 
 namespace Progress {
@@ -55,6 +56,7 @@ private:
     QPushButton *stop_;
     QLabel *counts_;
     QTableWidget *map_;
+    QScrollArea *scroll_ = nullptr;
     DayChart *ahead_;
     DayChart *behind_;
     QDoubleSpinBox *retention_;
