@@ -125,22 +125,32 @@ test)
     # The release build, then the same suite built with AddressSanitizer and
     # UndefinedBehaviorSanitizer, then the fuzz targets built by clang, each
     # run for about a minute; then the Windows build, its suite run under Wine
-    # in a new Wine prefix, and its installed program on Wine's desktop. The
-    # last line is ctest's summary.
+    # in a new Wine prefix, and its installed program on Wine's desktop. It
+    # ends with the time it all took and each suite's summary from ctest.
+    began=$(date +%s)
     timed "Linux release build" build build all -DCMAKE_BUILD_TYPE=Release
     timed "Linux sanitizer build" build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
     timed "fuzz build" build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings" \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_FUZZ=ON -DBUILD_TESTING=OFF
+    windows_began=$(date +%s)
     timed "Windows build (Qt for Windows is built once per machine)" build_windows
+    windows_took=$(( $(date +%s) - windows_began ))
     status=0
-    # Each suite ends with ctest's summary and its time.
-    (cd build-fuzz && ctest --output-on-failure --parallel 2) || status=1
-    (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
+    # Each suite ends with ctest's summary and its time, kept in its log.
+    (cd build-fuzz && ctest --output-on-failure --parallel 2 --output-log ctest.log) || status=1
+    (cd build-asan && ctest --output-on-failure --parallel 2 --output-log ctest.log) || status=1
     # Wine draws on an X server, even for programs on Qt's offscreen platform.
     rm -rf build-windows/wine
     (cd build-windows && xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
-        ctest --output-on-failure --parallel 2) || status=1
-    (cd build && ctest --output-on-failure --parallel 2) || status=1
+        ctest --output-on-failure --parallel 2 --output-log ctest.log) || status=1
+    (cd build && ctest --output-on-failure --parallel 2 --output-log ctest.log) || status=1
+    # The whole run's time, then each suite's summary as ctest gave it, the
+    # release suite's last.
+    echo "== every build and suite: $(( $(date +%s) - began )) s, of which the Windows build $windows_took s"
+    for suite in build-fuzz build-asan build-windows build; do
+        echo "== $suite:"
+        grep -E "tests passed|tests failed out of|Total Test time" "$suite/ctest.log" || echo "(no summary)"
+    done
     exit $status
     ;;
 windows)

@@ -77,11 +77,43 @@ class Desktop(Session):
         m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", self.prop(window, "_NET_FRAME_EXTENTS"))
         return tuple(map(int, m.groups())) if m else None
 
+    def held_keys(self):
+        """The keys the X server holds down now, by name."""
+        return self.run(["/usr/bin/python3", "-c", HELD_KEYS], check=False).split()
+
+    def keys(self, window, *keys, delay=None):
+        """Activates `window` and types `keys` to whatever has the focus in it,
+        as the keyboard does. Never sent to a window by its id: xdotool then
+        sends synthetic events, and a release sent that way after the focus
+        moved on is lost to the X server, which holds the key down from then
+        on (into the next program started). Checked first: no key is held."""
+        held = self.held_keys()
+        if held:  # a release still on its way
+            wait_for(lambda: not self.held_keys(), timeout=2)
+            held = self.held_keys()
+        if held:
+            self.check("no key held before typing %s" % " ".join(keys), False, held)
+        self.run(["xdotool", "windowactivate", "--sync", window])
+        self.run(["xdotool", "key"] + (["--delay", str(delay)] if delay else []) + list(keys))
+
     def exits_cleanly(self, proc, timeout=10):
         try:
             return proc.wait(timeout)
         except subprocess.TimeoutExpired:
             return None
+
+
+HELD_KEYS = r"""
+from Xlib import XK, display
+d = display.Display()
+held = []
+for i, byte in enumerate(d.query_keymap()):
+    for bit in range(8):
+        if byte >> bit & 1:
+            code = i * 8 + bit
+            held.append(XK.keysym_to_string(d.keycode_to_keysym(code, 0)) or str(code))
+print(" ".join(held))
+"""
 
 
 SCREEN_READER = r"""
@@ -145,8 +177,7 @@ def find_by_pinyin(d):
     """Ctrl+F, a pinyin query typed on the keyboard, Enter: the full text shows
     the formula with its name selected, and the find window is gone."""
     proc, window = d.launch()
-    d.run(["xdotool", "windowactivate", "--sync", window])
-    d.run(["xdotool", "key", "--window", window, "ctrl+f"])
+    d.keys(window, "ctrl+f")
     found = wait_for(lambda: d.window_titled(proc.pid, "查找"), timeout=5)
     d.check("Ctrl+F opens the find window", bool(found), d.windows_of(proc.pid))
     if not found:
@@ -154,7 +185,7 @@ def find_by_pinyin(d):
     d.run(["xdotool", "windowactivate", "--sync", found[0]])
     d.run(["xdotool", "type", "--delay", "30", "xcht"])
     wait_for(lambda: False, timeout=0.3)
-    d.run(["xdotool", "key", "Return"])
+    d.keys(found[0], "Return")
     wait_for(lambda: not d.window_titled(proc.pid, "查找"), timeout=5)
     screen = read_screen(d)
     d.check("a pinyin query and Enter select the formula's name",
@@ -196,7 +227,8 @@ def open_practice(d, **extra):
     tab = read_screen(d)["tabs"]["Morvessa原文"]
     d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
     x, y, w, h = d.geometry(window)
-    d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home", "ctrl+r"])
+    d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1"])
+    d.keys(window, "ctrl+Home", "ctrl+r")
     found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
     d.check("Ctrl+R opens the practice window", bool(found), d.windows_of(proc.pid))
     return proc, window, found
@@ -222,13 +254,13 @@ def practise(d):
                              text=True, timeout=60)
         return [name for name in out.stdout.splitlines() if re.match(r"第\d+句", name)]
     before = lines()
-    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "space"])
+    d.keys(found[0], "space")
     wait_for(lambda: lines() != before, timeout=5)
     after = lines()
     d.check("all hidden, then Space reveals the first line",
             before[:1] == ["第1句"] and after[:2] == ["第1句：四君子汤中和义　参术茯苓甘草比", "第2句"],
             "%s -> %s" % (before, after))
-    d.run(["xdotool", "key", "Escape"])
+    d.keys(found[0], "Escape")
     wait_for(lambda: not d.window_titled(proc.pid, "背诵"), timeout=5)
     d.check("Esc closes it, the reader runs on", not d.window_titled(proc.pid, "背诵") and proc.poll() is None,
             d.windows_of(proc.pid))
@@ -265,13 +297,13 @@ def open_review(d, proc, window):
     """Ctrl+Shift+R in the main window, once more if the first press came
     before the window took keys: the practice window's id, or None."""
     for attempt in range(3):
-        d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
+        d.keys(window, "ctrl+shift+r")
         found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=8)
         # today's review, not the formula at the caret (a key lost its Shift)
         if found and wait_for(lambda: any(n.startswith("今日：") for n in names(d, "背诵")), timeout=3):
             return found[0]
         if found:
-            d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "Escape"])
+            d.keys(found[0], "Escape")
             wait_for(lambda: not d.window_titled(proc.pid, "背诵"), timeout=5)
     d.check("Ctrl+Shift+R opens today's review", False, d.windows_of(proc.pid))
     return None
@@ -291,11 +323,11 @@ def progress_kept(d):
     names(d, "背诵", "开启进度记录")
     d.check("recording on", bool(wait_for(lambda: os.path.exists(store), timeout=5)), store)
     # Spaces past the last line do not rate; 3 does.
-    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+    d.keys(found[0], *["space"] * 8, "3", delay=80)
     wait_for(lambda: "方名：升阳益胃汤" in names(d, "背诵"), timeout=5)
-    d.run(["xdotool", "key", "--delay", "80"] + ["space"] * 8 + ["1"])
+    d.keys(found[0], *["space"] * 8, "1", delay=80)
     moved = wait_for(lambda: "方名：黄芪鳖甲散" in names(d, "背诵"), timeout=5)
-    d.run(["xdotool", "key", "ctrl+z"])
+    d.keys(found[0], "ctrl+z")
     back = wait_for(lambda: "方名：升阳益胃汤" in names(d, "背诵"), timeout=5)
     rows = query(store, "SELECT formula, rating FROM review ORDER BY id")
     undone = query(store, "SELECT review.formula FROM undo JOIN review ON review.id = undo.review_id")
@@ -303,7 +335,7 @@ def progress_kept(d):
     d.check("Ctrl+Z takes back the rating: the log keeps it and its undo, the card is its replay (none left)",
             bool(moved) and bool(back) and len(rows) == 2 and undone == [("补益之剂/升阳益胃汤",)] and card == [],
             (rows, undone, card))
-    d.run(["xdotool", "key", "1", "Escape"])
+    d.keys(found[0], "1", "Escape")
     wait_for(lambda: not d.window_titled(proc.pid, "背诵"), timeout=5)
     open_review(d, proc, window)
     seen = wait_for(lambda: [n for n in names(d, "背诵") if n.startswith(("方名", "今日"))], timeout=5) or []
@@ -322,17 +354,8 @@ def progress_kept(d):
     def rated():
         return (query(store, "SELECT formula, elapsed_days, utc_offset FROM review ORDER BY id DESC LIMIT 1")
                 if len(query(store, "SELECT id FROM review")) == 4 else None)
-    d.run(["xdotool", "windowactivate", "--sync", review, "key", "--delay", "80"] + ["space"] * 8 + ["3"])
+    d.keys(review, *["space"] * 8, "3", delay=80)
     last = wait_for(rated, timeout=10)
-    if not last and len(query(store, "SELECT id FROM review")) == 3:
-        # Now and then (under libfaketime, on a loaded machine) these keys
-        # reach no control of the new window; what is checked here is the
-        # study day, so the same rating is then given through the buttons,
-        # as a screen reader would, and said.
-        print("     the morning's keys were not taken; rated through the buttons", flush=True)
-        names(d, "背诵", "全部显示")
-        names(d, "背诵", "良好")
-        last = wait_for(rated, timeout=10)
     d.check("an evening review, then the next morning's: elapsed 1, the clock's offset kept",
             bool(first) and last == [("补益之剂/升阳益胃汤", 1, 28800)], last)
     backups = sorted(os.listdir(os.path.join(folder, "backups")))
@@ -341,21 +364,23 @@ def progress_kept(d):
 
     # Two restores in a row, from the automatic backups: asked first each
     # time, and both stores replaced are kept.
-    d.run(["xdotool", "key", "Escape"])
-    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+p"])
+    d.keys(review, "Escape")
+    d.keys(window, "ctrl+shift+p")
     progress = wait_for(lambda: d.window_titled(proc.pid, "学习进度"), timeout=5)
     reviews_before = len(query(store, "SELECT id FROM review"))
     for round in (1, 2):
         d.run(["xdotool", "windowactivate", "--sync", progress[0]])
         names(d, "学习进度", "恢复…")
         wait_for(lambda: False, timeout=0.8)
-        d.run(["xdotool", "key", "--delay", "150", "Down", "Return"])  # the newest backup
+        d.keys(progress[0], "Down", "Return", delay=150)  # the newest backup
         asked = wait_for(lambda: d.window_titled(proc.pid, "恢复进度"), timeout=5)
         question = names(d, "恢复进度", "恢复") if asked else []
         wait_for(lambda: not d.window_titled(proc.pid, "恢复进度"), timeout=5)
         said = wait_for(lambda: [n for n in names(d, "学习进度") if "另存于" in n], timeout=5) or []
-        d.check("restore %d: asked with both stores' figures, then said where the replaced one is" % round,
-                any("当前：" in n and "备份：" in n for n in question) and bool(said), (question[:3], said))
+        asked = "\n".join(question)
+        d.check("restore %d: asked with both stores' figures and what it loses, then said where the replaced one is"
+                % round, "当前：" in asked and "备份（写于" in asked and ("将失去" in asked or "不会失去" in asked)
+                and bool(said), (question[:8], said))
     kept = sorted(f for f in os.listdir(folder) if f.startswith("progress.sqlite.before-restore-"))
     first_kept = os.path.join(folder, kept[0]) if kept else None
     d.check("both replaced stores kept, the first whole, no -wal or -shm beside them",
@@ -382,9 +407,9 @@ def progress_across_days(d):
     proc, window, found = open_practice(d, XDG_DATA_HOME=data.name)
     if not found:
         return
-    d.run(["xdotool", "windowactivate", "--sync", found[0], "key", "space", "space", "space"])
+    d.keys(found[0], "space", "space", "space")
     rated = wait_for(lambda: [n for n in names("背诵") if n.startswith("良好")], timeout=5)
-    d.run(["xdotool", "key", "3"])
+    d.keys(found[0], "3")
     moved = wait_for(lambda: "方名：升阳益胃汤" in names("背诵"), timeout=5)
     d.check("every line shown, the ratings; 3 rates 良好 and goes on", bool(rated) and bool(moved), rated)
     d.check("nothing written yet", not os.path.exists(os.path.dirname(store)), os.listdir(data.name))
@@ -398,7 +423,7 @@ def progress_across_days(d):
     asan = os.environ.get("ASAN_OPTIONS", "")
     proc, window = d.launch(XDG_DATA_HOME=data.name, LD_PRELOAD=faketime, FAKETIME="+3d", FAKETIME_DONT_RESET="1",
                             ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
-    d.run(["xdotool", "windowactivate", "--sync", window, "key", "--window", window, "ctrl+shift+r"])
+    d.keys(window, "ctrl+shift+r")
     found = wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)
     seen = wait_for(lambda: names("背诵"), timeout=5) or []
     d.check("three days on, Ctrl+Shift+R: 四君子汤 first in today's review",
@@ -496,8 +521,7 @@ def main():
                 [l for l in seen.splitlines() if l.startswith("text:")])
         print("     accessible names:", [l for l in seen.splitlines() if l.startswith("names:")], flush=True)
 
-        d.run(["xdotool", "windowactivate", "--sync", window])
-        d.run(["xdotool", "key", "--window", window, "Escape"])
+        d.keys(window, "Escape")
         wait_for(lambda: False, timeout=0.5)
         d.check("Esc does not close", proc.poll() is None and d.windows_of(proc.pid), "running")
         d.run(["wmctrl", "-i", "-c", window])
