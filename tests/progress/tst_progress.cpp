@@ -128,6 +128,7 @@ private slots:
     void killedWhileRating();
     void twoReaders();
     void backupRestoreExport();
+    void migrationNamesReviews();
     void identityAcrossRestores_data();
     void identityAcrossRestores();
     void daysBackupKeptCurrent();
@@ -901,6 +902,65 @@ void TestProgress::backupRestoreExport()
     QCOMPARE(columns[14], QString());
     QCOMPARE(columns[15], Rows(fixture.Path(), "SELECT uid FROM review").value(0));
     QVERIFY(!tracker->Export(fixture.folder.filePath(QStringLiteral("no/such/folder/log.csv"))).isEmpty());
+}
+
+void TestProgress::migrationNamesReviews()
+{
+    // A store of version 2, with a rating taken back, and a backup made of
+    // it before the program that names reviews came.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("progress.sqlite"));
+    const QString backup = folder.filePath(QStringLiteral("backup.sqlite"));
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        const char *sql = R"(
+PRAGMA application_id=1112692292; PRAGMA user_version=2;
+CREATE TABLE card(formula TEXT PRIMARY KEY, state INTEGER NOT NULL, due TEXT NOT NULL, stability REAL NOT NULL,
+    difficulty REAL NOT NULL, reps INTEGER NOT NULL, lapses INTEGER NOT NULL, last_review TEXT NOT NULL,
+    last_day INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE review(id INTEGER PRIMARY KEY, formula TEXT NOT NULL, reviewed_at TEXT NOT NULL,
+    rating INTEGER NOT NULL CHECK (rating BETWEEN 1 AND 4), elapsed_days INTEGER, duration_ms INTEGER, lines INTEGER,
+    lines_right INTEGER, stability REAL NOT NULL, difficulty REAL NOT NULL, due TEXT NOT NULL, utc_offset INTEGER);
+CREATE INDEX review_time ON review(reviewed_at);
+CREATE INDEX review_formula ON review(formula, id);
+CREATE TABLE setting(key TEXT PRIMARY KEY, value);
+CREATE TABLE undo(review_id INTEGER PRIMARY KEY REFERENCES review(id), undone_at TEXT NOT NULL);
+INSERT INTO review VALUES (1, '补益之剂/四君子汤', '2026-05-10T13:00:00Z', 3, NULL, 5000, 4, 4, 2.3, 2.1, '2026-05-12T13:00:00Z', 28800);
+INSERT INTO review VALUES (2, '补益之剂/升阳益胃汤', '2026-05-10T13:01:00Z', 1, NULL, 7000, 6, 2, 0.2, 6.4, '2026-05-11T13:01:00Z', 28800);
+INSERT INTO review VALUES (3, '补益之剂/四君子汤', '2026-05-11T01:00:00Z', 4, 1, 3000, 4, 4, 9.0, 1.9, '2026-05-20T01:00:00Z', 28800);
+INSERT INTO undo VALUES (3, '2026-05-11T01:00:30Z');
+INSERT INTO card VALUES ('补益之剂/四君子汤', 2, '2026-05-12T13:00:00Z', 2.3, 2.1, 1, 0, '2026-05-10T13:00:00Z', 20583);
+INSERT INTO card VALUES ('补益之剂/升阳益胃汤', 2, '2026-05-11T13:01:00Z', 0.2, 6.4, 1, 0, '2026-05-10T13:01:00Z', 20583);
+)";
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QVERIFY(QFile::copy(path, backup));
+    Tracker tracker(nullptr, path);
+    QVERIFY(tracker.Recording());
+    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"3"});
+    // Nothing lost or changed: every row as it was, with an identity of its
+    // own; the one taken back still taken back.
+    QCOMPARE(Rows(path, "SELECT id || ',' || rating || ',' || duration_ms FROM review ORDER BY id"),
+             (QStringList{"1,3,5000", "2,1,7000", "3,4,3000"}));
+    QCOMPARE(Rows(path, "SELECT count(DISTINCT uid) FROM review WHERE length(uid) = 32"), QStringList{"3"});
+    QCOMPARE(Rows(path, "SELECT review_id FROM undo"), QStringList{"3"});
+    QCOMPARE(tracker.Held().reviews, 2);
+    QCOMPARE(tracker.Card(QStringLiteral("补益之剂/四君子汤")).reps, 1);
+    QCOMPARE(tracker.Card(QStringLiteral("补益之剂/升阳益胃汤")).reps, 1);
+    // The backup made before names the same reviews alike: restoring it
+    // loses nothing; a rating made now it lacks.
+    QCOMPARE(tracker.LostBy(backup)->size(), 0);
+    QString uid;
+    QVERIFY(tracker.Rate(QStringLiteral("补益之剂/四君子汤"), Fsrs::Good, {}, &uid).isEmpty());
+    QCOMPARE(tracker.LostBy(backup)->size(), 1);
+    QCOMPARE(tracker.LostBy(backup)->constFirst().uid, uid);
+    // A review of before is taken back by its identity.
+    const QString legacy = Rows(path, "SELECT uid FROM review WHERE id = 2").value(0);
+    QCOMPARE(tracker.Undo(legacy, QStringLiteral("补益之剂/升阳益胃汤")), QString());
+    QVERIFY(tracker.Card(QStringLiteral("补益之剂/升阳益胃汤")).IsNew());
+    QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
 }
 
 void TestProgress::identityAcrossRestores_data()
