@@ -1,8 +1,9 @@
 // Times progress on a store of years of daily use (307 cards, 100,000
 // reviews): opening it and building today's queue, one rating committed on
 // disk, the progress window opened and repainted, every card rescheduled
-// after a change of retention, the migration of a store of the first schema
-// (offsets, then every card replayed from the log by study days), and the
+// after a change of retention, the migration of a store of the second schema
+// (each review named) and of the first (offsets, then every card replayed from
+// the log by study days, then the names), and the
 // automatic backup of the day. Prints medians, each against a baseline
 // measured in the same run: a bare SQLite commit of one row on the same disk,
 // an open of the same file reading its schema version, a repaint of an empty
@@ -127,31 +128,38 @@ int main(int argc, char *argv[])
     out << "every card rescheduled from " << tracker.Formulas().size() << " cards' history after a change of retention: "
         << reschedule << " ms (" << reschedule / full << " x the bare commit)\n";
 
-    // The store as the first schema wrote it: no offsets, no study days, no
-    // undo. Opened, it is migrated: each review's offset, then the replay.
+    // The store as an older schema wrote it. Version 2: no identities of
+    // reviews; opened, each is named. Version 1 besides: no offsets, no study
+    // days, no undo; opened, each review's offset, then the replay.
     const QString old = folder.filePath(QStringLiteral("old.sqlite"));
     int copies = 0;
-    const double migration = MedianOf(
-        5,
-        [&] {
-            Progress::Store store;
-            if (store.OpenFile(old) != Progress::Store::Status::Ok)
-                out << "migration failed: " << store.Error() << '\n';
-        },
-        [&] {
-            const QString made = folder.filePath(QStringLiteral("old-%1.sqlite").arg(copies++));
-            tracker.Backup(made);
-            sqlite3 *db = nullptr;
-            sqlite3_open(QFile::encodeName(made).constData(), &db);
-            sqlite3_exec(db, "DROP TABLE undo; ALTER TABLE review DROP COLUMN utc_offset; "
-                             "ALTER TABLE card DROP COLUMN last_day; PRAGMA user_version=1",
-                         nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            QFile::remove(old);
-            QFile::rename(made, old);
-        });
+    const auto migrated = [&](const char *downgrade) {
+        return MedianOf(
+            5,
+            [&] {
+                Progress::Store store;
+                if (store.OpenFile(old) != Progress::Store::Status::Ok)
+                    out << "migration failed: " << store.Error() << '\n';
+            },
+            [&] {
+                const QString made = folder.filePath(QStringLiteral("old-%1.sqlite").arg(copies++));
+                tracker.Backup(made);
+                sqlite3 *db = nullptr;
+                sqlite3_open(QFile::encodeName(made).constData(), &db);
+                sqlite3_exec(db, downgrade, nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+                QFile::remove(old);
+                QFile::rename(made, old);
+            });
+    };
+    const double named = migrated("DROP INDEX review_uid; ALTER TABLE review DROP COLUMN uid; PRAGMA user_version=2");
+    out << "a store of the second schema migrated (each of " << Reviews + 100 << " reviews given its identity): " << named
+        << " ms (" << named / schema << " x baseline)\n";
+    const double migration = migrated("DROP INDEX review_uid; ALTER TABLE review DROP COLUMN uid; DROP TABLE undo; "
+                                      "ALTER TABLE review DROP COLUMN utc_offset; ALTER TABLE card DROP COLUMN last_day; "
+                                      "PRAGMA user_version=1");
     out << "a store of the first schema migrated (every card replayed by study days from " << Reviews + 100
-        << " reviews): " << migration << " ms (" << migration / schema << " x baseline)\n";
+        << " reviews, each given its identity): " << migration << " ms (" << migration / schema << " x baseline)\n";
 
     // The automatic backup of the day: a consistent copy of the whole store.
     const QString plain = folder.filePath(QStringLiteral("plain.sqlite"));

@@ -362,6 +362,18 @@ QString LegacyUid(qint64 id, const QByteArray &formula, const QByteArray &at, qi
     return QString::fromLatin1(hash.result().left(16).toHex());
 }
 
+// LegacyUid as an SQL function of the same five columns, so that one UPDATE
+// names a whole log.
+void LegacyUidFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto bytes = [values](int i) {
+        return QByteArray(reinterpret_cast<const char *>(Db().value_text(values[i])), Db().value_bytes(values[i]));
+    };
+    const QByteArray uid =
+        LegacyUid(Db().value_int64(values[0]), bytes(1), bytes(2), Db().value_int64(values[3]), bytes(4)).toLatin1();
+    Db().result_text(context, uid.constData(), int(uid.size()), SQLITE_TRANSIENT);
+}
+
 // Whether the store open as `db` has a column `column` in table `table`.
 bool HasColumn(sqlite3 *db, const char *table, const char *column)
 {
@@ -524,15 +536,12 @@ bool Store::Migrate()
 
 bool Store::NameLegacyReviews()
 {
-    Statement select(db_, "SELECT id, formula, reviewed_at, rating, duration_ms FROM review WHERE uid IS NULL");
-    Statement name(db_, "UPDATE review SET uid = ? WHERE id = ?");
-    while (select.Next()) {
-        name.Reset().Bind(1, LegacyUid(select.Int(0), select.Bytes(1), select.Bytes(2), select.Int(3), select.Bytes(4)))
-            .Bind(2, select.Int(0));
-        if (!name.Run())
-            return Fail({});
-    }
-    return select.Ok() || Fail({});
+    if (Db().create_function_v2(db_, "brevandil_legacy_uid", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                LegacyUidFunction, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return Fail({});
+    return Exec("UPDATE review SET uid = brevandil_legacy_uid(id, formula, reviewed_at, rating, duration_ms) "
+                "WHERE uid IS NULL");
 }
 
 Fsrs::Parameters Store::StoredParameters()
