@@ -1,0 +1,79 @@
+// What is in each formula (组成): its herbs in standard names, each tied to
+// the characters of the verse that name it, and the formulas a verse defines
+// by adding to or taking from another. Read from content/composition.txt,
+// whose form is described at its top, and resolved against the built-in text.
+#pragma once
+
+#include "TextIndex.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Composition {
+
+// Characters of the full text: its line (0-based), the offset in that line
+// and how many.
+struct Span
+{
+    int line = -1;
+    int column = 0;
+    int length = 0;
+    bool operator==(const Span &other) const
+    {
+        return line == other.line && column == other.column && length == other.length;
+    }
+};
+
+struct Herb
+{
+    QString name;    // the standard name, as a current textbook writes it
+    QString written; // the verse's characters for it; empty when the verse does not name it
+    std::optional<Span> span;
+};
+
+struct Formula
+{
+    QString name;     // e.g. 六君子汤
+    QString key;      // its group's name and its own: 补益之剂/六君子汤
+    QString category; // its group (a derived formula: that of the verse it is in)
+    bool added = false;   // in the 增辑 part of its category
+    QString number;       // as on its title line (of the formula whose verse defines it)
+    int text = -1;        // the formula of the text whose verse names it (in TextIndex order)
+    bool inVerseOf = false; // defined in the verse of another formula (`text`), not its own
+    QString base;         // the key of the formula it builds on, if any
+    QList<Herb> herbs;    // all its herbs: the verse's order, then those the verse does not name
+    QList<Herb> plus;     // a derived formula: what it adds to its base, and
+    QList<Herb> minus;    // what it takes away
+    QList<Span> names;    // where the verse names the formula
+    bool Derived() const { return inVerseOf; }
+};
+
+struct Table
+{
+    QList<Formula> formulas; // the text's order; each derived one after the formula whose verse defines it
+    QStringList errors;      // what in the data could not be resolved, one message each
+    QHash<QString, int> byKey;
+
+    const Formula *Find(const QString &key) const
+    {
+        const auto it = byKey.constFind(key);
+        return it == byKey.cend() ? nullptr : &formulas[*it];
+    }
+};
+
+// Reads `data` (the form of content/composition.txt) against `text`, the
+// full text it describes.
+Table Read(const QString &data, const QString &text);
+
+// The table of the built-in text, read once on first use.
+const Table &BuiltIn();
+
+// One row per herb of each formula, as the export writes it: the header, then
+// the rows, CSV with CRLF line ends. Lines are 1-based, columns 0-based.
+QString Csv(const Table &table);
+
+} // namespace Composition

@@ -1,0 +1,75 @@
+// Writes what is in each formula of the built-in text as CSV, the reader's
+// 导出组成表… in a file, and says on standard error what of the data could
+// not be resolved against the text (the exit status then 1).
+//
+// Usage: composition-export [OUTPUT.csv]   (standard output without one)
+//        composition-export --spans        every span of the verses, a line
+//                                          each, tab-separated: line (1-based),
+//                                          column, length, kind (herb, taken,
+//                                          name), formula, herbs (、)
+#include "Composition.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Composition::Table &table = Composition::BuiltIn();
+    QStringList arguments = app.arguments().mid(1);
+    QByteArray csv;
+    if (arguments.value(0) == QLatin1String("--spans")) {
+        arguments.removeFirst();
+        // Each herb's span once, where the formula that first names it has it.
+        QString rows;
+        const auto row = [&rows](const Composition::Span &span, const char *kind, const QString &formula,
+                                 const QString &herbs) {
+            rows += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                        .arg(span.line + 1)
+                        .arg(span.column)
+                        .arg(span.length)
+                        .arg(QLatin1String(kind), formula, herbs);
+        };
+        for (const Composition::Formula &formula : table.formulas) {
+            for (const Composition::Span &span : formula.names)
+                row(span, "name", formula.key, QString());
+            const auto own = [&formula](const Composition::Herb &herb) {
+                // A derived formula's own spans are those of what it adds.
+                return !formula.Derived() || formula.base.isEmpty()
+                       || std::any_of(formula.plus.cbegin(), formula.plus.cend(),
+                                      [&herb](const Composition::Herb &h) { return h.name == herb.name; });
+            };
+            QList<Composition::Span> done;
+            for (const QList<Composition::Herb> *list : {&formula.herbs, &formula.minus}) {
+                for (const Composition::Herb &herb : *list) {
+                    if (!herb.span || done.contains(*herb.span) || (list == &formula.herbs && !own(herb)))
+                        continue;
+                    done << *herb.span;
+                    QStringList names;
+                    for (const Composition::Herb &other : *list)
+                        if (other.span == herb.span)
+                            names << other.name;
+                    row(*herb.span, list == &formula.minus ? "taken" : "herb", formula.key,
+                        names.join(QStringLiteral("、")));
+                }
+            }
+        }
+        csv = rows.toUtf8();
+    } else {
+        csv = Composition::Csv(table).toUtf8();
+    }
+    QFile out;
+    if (arguments.isEmpty() ? !out.open(stdout, QIODevice::WriteOnly)
+                            : (out.setFileName(arguments.first()), !out.open(QIODevice::WriteOnly))) {
+        QTextStream(stderr) << "cannot write " << arguments.value(0, QStringLiteral("standard output")) << '\n';
+        return 2;
+    }
+    out.write(csv);
+    QTextStream errors(stderr);
+    for (const QString &error : table.errors)
+        errors << error << '\n';
+    return table.errors.isEmpty() ? 0 : 1;
+}
