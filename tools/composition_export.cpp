@@ -34,8 +34,8 @@ int main(int argc, char **argv)
                         .arg(QLatin1String(kind), formula, herbs);
         };
         for (const Composition::Formula &formula : table.formulas) {
-            for (const Composition::Span &span : formula.names)
-                row(span, "name", formula.key, QString());
+            for (const Composition::Named &named : formula.names)
+                row(named.span, "name", named.formula, QString());
             const auto own = [&formula](const Composition::Herb &herb) {
                 // A derived formula's own spans are those of what it adds.
                 return !formula.Derived() || formula.base.isEmpty()

@@ -55,6 +55,24 @@ QString TitleNumber(QStringView line)
     return stop > 0 ? line.left(stop).toString() : QString();
 }
 
+// A formula by its key, or by its name: in `category` first, else the only
+// one of that name.
+const Formula *Resolve(const Table &table, const QString &category, const QString &name)
+{
+    if (name.contains(u'/'))
+        return table.Find(name);
+    if (const Formula *same = table.Find(category + u'/' + name))
+        return same;
+    const Formula *found = nullptr;
+    for (const Formula &f : table.formulas)
+        if (f.name == name) {
+            if (found)
+                return nullptr;
+            found = &f;
+        }
+    return found;
+}
+
 } // namespace
 
 Table Read(const QString &data, const QString &fullText)
@@ -177,9 +195,13 @@ Table Read(const QString &data, const QString &fullText)
         QStringList withWhole; // +@formula: all of another formula's herbs
         bool ok = true;
         for (const QString &token : tokens) {
-            if (token.startsWith(QStringLiteral("名="))) {
-                if (const auto span = place(ParseWritten(token.mid(2))))
-                    formula.names.append(*span);
+            // 名=W names this formula, 名@OTHER=W another.
+            if (token.startsWith(QStringLiteral("名="))
+                || (token.startsWith(QStringLiteral("名@")) && token.indexOf(u'=') > 2)) {
+                const qsizetype equals = token.indexOf(u'=');
+                const QString target = equals == 1 ? formula.key : token.mid(2, equals - 2);
+                if (const auto span = place(ParseWritten(token.mid(equals + 1))))
+                    formula.names.append({*span, target});
                 else
                     ok = false;
                 continue;
@@ -201,7 +223,7 @@ Table Read(const QString &data, const QString &fullText)
                 withWhole << names.mid(1);
                 if (equals >= 0 && writtenToken != u'~') {
                     if (const auto span = place(ParseWritten(writtenToken)))
-                        formula.names.append(*span);
+                        formula.names.append({*span, names.mid(1)});
                     else
                         ok = false;
                 }
@@ -233,21 +255,7 @@ Table Read(const QString &data, const QString &fullText)
             continue;
 
         if (!baseName.isEmpty()) {
-            // The base, by its key or by a name only one formula has.
-            const auto resolve = [&table, &category](const QString &name) -> const Formula * {
-                if (name.contains(u'/'))
-                    return table.Find(name);
-                if (const Formula *same = table.Find(category + u'/' + name))
-                    return same;
-                const Formula *found = nullptr;
-                for (const Formula &f : std::as_const(table.formulas))
-                    if (f.name == name) {
-                        if (found)
-                            return nullptr;
-                        found = &f;
-                    }
-                return found;
-            };
+            const auto resolve = [&table, &category](const QString &name) { return Resolve(table, category, name); };
             const Formula *base = resolve(baseName);
             if (!base) {
                 fail(number, QStringLiteral("%1: no formula %2 before it to build on").arg(head, baseName));
@@ -313,6 +321,20 @@ Table Read(const QString &data, const QString &fullText)
         table.byKey.insert(formula.key, int(table.formulas.size()));
         table.formulas.append(formula);
     }
+    // What the verses' names name, now that every formula is known: one
+    // may name a formula described further on.
+    for (Formula &formula : table.formulas)
+        for (Named &named : formula.names) {
+            if (named.formula == formula.key)
+                continue;
+            if (const Formula *target = Resolve(table, formula.category, named.formula))
+                named.formula = target->key;
+            else
+                table.errors << QStringLiteral("composition.txt: %1 names %2, which is not described")
+                                    .arg(formula.key, named.formula);
+        }
+    table.index = index;
+    table.text = text;
     return table;
 }
 

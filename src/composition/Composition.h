@@ -28,6 +28,13 @@ struct Span
     }
 };
 
+// Characters of a verse that name a formula: this one, or another.
+struct Named
+{
+    Span span;
+    QString formula; // its key
+};
+
 struct Herb
 {
     QString name;    // the standard name, as a current textbook writes it
@@ -48,7 +55,7 @@ struct Formula
     QList<Herb> herbs;    // all its herbs: the verse's order, then those the verse does not name
     QList<Herb> plus;     // a derived formula: what it adds to its base, and
     QList<Herb> minus;    // what it takes away
-    QList<Span> names;    // where the verse names the formula
+    QList<Named> names;   // where its verse's characters name a formula (mostly this one)
     bool Derived() const { return inVerseOf; }
 };
 
@@ -57,6 +64,8 @@ struct Table
     QList<Formula> formulas; // the text's order; each derived one after the formula whose verse defines it
     QStringList errors;      // what in the data could not be resolved, one message each
     QHash<QString, int> byKey;
+    TextIndex::Index index;  // of the text the spans lie in
+    QString text;
 
     const Formula *Find(const QString &key) const
     {

@@ -112,8 +112,10 @@ private slots:
                     taken[formula.text].insert(at);
                 }
             }
-            for (const Span &span : formula.names)
-                QVERIFY(span.length > 0 && span.column + span.length <= lines.value(span.line).size());
+            for (const Named &named : formula.names) {
+                QVERIFY(named.span.length > 0 && named.span.column + named.span.length <= lines.value(named.span.line).size());
+                QVERIFY2(table.Find(named.formula), qPrintable(formula.key + u' ' + named.formula));
+            }
             if (!formula.base.isEmpty()) {
                 const Formula *base = table.Find(formula.base);
                 QVERIFY(base);
