@@ -1,5 +1,6 @@
 #include "ReadingTips.h"
 
+#include "Placement.h"
 #include "Readings.h"
 
 #include <QHelpEvent>
@@ -30,9 +31,48 @@ QString ReadingTips::TipAt(const QPoint &at) const
         if (left.top() != right.top() || at.y() < left.top() || at.y() > left.bottom()
             || at.x() < qMin(left.x(), right.x()) || at.x() >= qMax(left.x(), right.x()))
             continue;
-        return Readings::Describe(start.block().text(), start.positionInBlock());
+        QString tip = Readings::Describe(start.block().text(), start.positionInBlock());
+        const QString herbs = CompositionAt(start.position());
+        if (!herbs.isEmpty())
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + herbs;
+        return tip;
     }
     return {};
+}
+
+ReadingTips::~ReadingTips() = default;
+
+QString ReadingTips::CompositionAt(int position) const
+{
+    QTextDocument *document = edit_->document();
+    if (!placement_ || placedRevision_ != document->revision()) {
+        placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), edit_->toPlainText());
+        placedRevision_ = document->revision();
+    }
+    const auto found = placement_->At(position);
+    if (!found)
+        return {};
+    const auto read = [](const QString &name) {
+        QStringList syllables;
+        for (const Readings::Reading &reading : Readings::OfLine(name))
+            syllables << Readings::Syllable(reading.syllable);
+        return name + u' ' + syllables.join(u' ');
+    };
+    QStringList lines;
+    if (!found->herbs.isEmpty()) {
+        QStringList herbs;
+        for (const QString &herb : found->herbs)
+            herbs << read(herb);
+        lines << found->written + QStringLiteral(" → ") + herbs.join(u'、');
+    }
+    if (const Composition::Formula *formula = Composition::BuiltIn().Find(found->formula)) {
+        QStringList herbs;
+        for (const Composition::Herb &herb : formula->herbs)
+            herbs << herb.name;
+        const QString name = placement_->Text().mid(found->nameStart, found->nameLength);
+        lines << QStringLiteral("%1 → %2：%3").arg(name, formula->name, herbs.join(u'、'));
+    }
+    return lines.join(u'\n');
 }
 
 bool ReadingTips::eventFilter(QObject *watched, QEvent *event)

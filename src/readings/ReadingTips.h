@@ -1,11 +1,17 @@
 // Hovering over a character of a text box shows its reading in context: the
 // word it is read in, with the word's pinyin, and the character's other
-// readings.
+// readings; over a herb of a verse, its standard name and reading (术 → 白术
+// bái zhú), and over a formula's name in a verse, that formula's herbs.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+namespace Composition {
+class Placement;
+}
 class QPlainTextEdit;
 class QPoint;
 
@@ -15,6 +21,7 @@ class ReadingTips : public QObject
 
 public:
     explicit ReadingTips(QPlainTextEdit *edit);
+    ~ReadingTips() override;
 
     // What the tip says for the point `at` of the box's viewport: empty
     // where no character with a reading is under it.
@@ -24,5 +31,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the verse's characters at `position` name, as the tip's last line.
+    QString CompositionAt(int position) const;
+
     QPlainTextEdit *edit_;
+    // The composition data placed in the box's text, made on the first tip
+    // over a verse and again after each edit.
+    mutable std::unique_ptr<Composition::Placement> placement_;
+    mutable int placedRevision_ = -1;
 };

@@ -73,6 +73,7 @@ private slots:
     void init();
     void cleanup() { reader_.reset(); }
     void tooltipInBothBoxes();
+    void herbsInTheTooltip();
     void practiceShowsReadings();
     void readingsStayAlignedPastTheBmp();
     void exportReadsBack();
@@ -135,6 +136,33 @@ PracticeWindow *TestReadingsUi::OpenPinyinPractice()
     if (!toggle->isChecked())
         QTest::keyClick(practice, Qt::Key_P, Qt::AltModifier);
     return toggle->isChecked() && QApplication::focusWidget() == focus ? practice : nullptr;
+}
+
+void TestReadingsUi::herbsInTheTooltip()
+{
+    // A herb's shorthand: its standard name and reading after the reading;
+    // a formula's name in a verse: that formula's herbs.
+    const int line = int(text_.indexOf(QStringLiteral("四君子汤中和义　参术茯苓甘草比")));
+    QCOMPARE(HoverOver(Form1->Memo2, line + 9).section(u'\n', -1), QStringLiteral("术 → 白术 bái zhú"));
+    const int six = int(text_.indexOf(QStringLiteral("益以夏陈名六君")));
+    QCOMPARE(HoverOver(Form1->Memo2, six + 5).section(u'\n', -1),
+             QStringLiteral("六君 → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮"));
+    const int two = int(text_.indexOf(QStringLiteral("百合固金二地黄")));
+    QCOMPARE(HoverOver(Form1->Memo2, two + 4).section(u'\n', -1),
+             QStringLiteral("二地黄 → 生地黄 shēng dì huáng、熟地黄 shú dì huáng"));
+    // 和 of 中和义 names nothing.
+    QVERIFY(!HoverOver(Form1->Memo2, line + 5).contains(QStringLiteral("→")));
+
+    // An edited verse shows no herbs; a formula after it, moved down a
+    // line, shows them where they now stand.
+    QTextCursor cursor(Form1->Memo2->document());
+    cursor.setPosition(line + 8);
+    cursor.insertText(QStringLiteral("人"));
+    cursor.setPosition(0);
+    cursor.insertText(QStringLiteral("一行\n"));
+    QVERIFY(!HoverOver(Form1->Memo2, line + 3 + 10).contains(QStringLiteral("→")));
+    const int moved = int(Form1->Memo2->toPlainText().indexOf(QStringLiteral("升阳益胃参术芪")));
+    QCOMPARE(HoverOver(Form1->Memo2, moved + 5).section(u'\n', -1), QStringLiteral("术 → 白术 bái zhú"));
 }
 
 void TestReadingsUi::practiceShowsReadings()
