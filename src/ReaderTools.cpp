@@ -1,5 +1,7 @@
 #include "ReaderTools.h"
 
+#include "Composition.h"
+#include "CompositionWindow.h"
 #include "FindWindow.h"
 #include "PracticeWindow.h"
 #include "ProgressWindow.h"
@@ -15,6 +17,8 @@
 #include "WinApi.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSaveFile>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -57,6 +61,35 @@ ReaderTools::ReaderTools(TForm1 *form)
     connect(review, &QShortcut::activated, this, &ReaderTools::OpenReview);
     auto *progress = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), form);
     connect(progress, &QShortcut::activated, this, &ReaderTools::OpenProgress);
+    // From anywhere in the window: on the introduction's page it turns to
+    // the full text first, whose caret the window follows.
+    auto *composition = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), form);
+    connect(composition, &QShortcut::activated, this, [this] {
+        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        OpenComposition();
+    });
+}
+
+void ReaderTools::OpenComposition()
+{
+    if (!composition_)
+        composition_ = new CompositionWindow(form_, form_->Memo2);
+    composition_->Open();
+}
+
+void ReaderTools::ExportComposition(QString path)
+{
+    const QString title = QStringLiteral("导出组成表");
+    if (path.isEmpty()) {
+        path = AskSavePath(form_, title, QStringLiteral("组成表.csv"), QStringLiteral("CSV (*.csv)"));
+        if (path.isEmpty())
+            return;
+    }
+    // A byte-order mark, so that spreadsheets read the Chinese as UTF-8.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") < 0
+        || file.write(Composition::Csv(Composition::BuiltIn()).toUtf8()) < 0 || !file.commit())
+        QMessageBox::warning(form_, title, QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 Progress::Tracker *ReaderTools::Tracker()
@@ -192,6 +225,16 @@ bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
             connect(exportReadings, &QAction::triggered, this, [this] { ExportReadings(); });
             QAction *exportSheet = menu->addAction(QStringLiteral("导出默写纸…"));
             connect(exportSheet, &QAction::triggered, this, [this] { ExportSheet(); });
+            QAction *composition = menu->addAction(QStringLiteral("组成"));
+            composition->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+            connect(composition, &QAction::triggered, this, [this, edit, position] {
+                QTextCursor cursor = edit->textCursor();
+                cursor.setPosition(position);
+                edit->setTextCursor(cursor);
+                OpenComposition();
+            });
+            QAction *exportComposition = menu->addAction(QStringLiteral("导出组成表…"));
+            connect(exportComposition, &QAction::triggered, this, [this] { ExportComposition(); });
         }
         QAction *progress = menu->addAction(QStringLiteral("学习进度"));
         progress->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));

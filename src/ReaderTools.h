@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+class CompositionWindow;
 class FindWindow;
 class PracticeWindow;
 class ProgressWindow;
@@ -40,6 +41,11 @@ public:
     void OpenReview();
     // The progress window, made on first use.
     void OpenProgress();
+    // The 组成 of the formula at the full text's caret, made on first use.
+    void OpenComposition();
+    // Writes what is in each formula of the book as CSV to `path`, or where
+    // the user chooses when none is given.
+    void ExportComposition(QString path = {});
     // Writes the full text with its readings as a web page to `path`, or
     // where the user chooses when none is given; a message if it cannot.
     void ExportReadings(QString path = {});
@@ -65,5 +71,6 @@ private:
 
     QPointer<PracticeWindow> practice_;
     QPointer<ProgressWindow> progress_;
+    QPointer<CompositionWindow> composition_;
     Progress::Tracker *tracker_ = nullptr;
 };

@@ -282,6 +282,7 @@ Table Read(const QString &data, const QString &fullText)
                 for (const Herb &herb : other->herbs)
                     if (std::none_of(herbs.cbegin(), herbs.cend(), [&herb](const Herb &h) { return h.name == herb.name; }))
                         herbs.append(herb);
+                formula.joined << other->key;
             }
             for (const Herb &more : std::as_const(plus)) {
                 if (std::any_of(herbs.cbegin(), herbs.cend(), [&more](const Herb &h) { return h.name == more.name; })) {
@@ -348,6 +349,42 @@ const Table &BuiltIn()
         return Read(QString::fromUtf8(data.readAll()), QString::fromUtf8(text.readAll()));
     }();
     return table;
+}
+
+QStringList Lines(const QList<const Formula *> &described, const Table &table)
+{
+    const auto join = [](const QList<Herb> &herbs, int inVerse = -1) {
+        QStringList list;
+        for (const Herb &herb : herbs)
+            if (inVerse < 0 || herb.span.has_value() == bool(inVerse))
+                list << herb.name;
+        return list.join(u'、');
+    };
+    QStringList lines;
+    for (const Formula *formula : described) {
+        const Formula *base = table.Find(formula->base);
+        if (!formula->Derived()) {
+            QString line = QStringLiteral("组成：") + join(formula->herbs, 1);
+            const QString unsaid = join(formula->herbs, 0);
+            if (!unsaid.isEmpty())
+                line += QStringLiteral("；诗中未言：") + unsaid;
+            lines << line;
+        } else if (base) {
+            // 六君子汤：四君子汤加半夏、陈皮（...）; 八珍汤：四物汤合四君子汤（...）
+            QString how = base->name;
+            for (const QString &key : formula->joined)
+                if (const Formula *other = table.Find(key))
+                    how += QStringLiteral("合") + other->name;
+            if (!formula->minus.isEmpty())
+                how += QStringLiteral("去") + join(formula->minus);
+            if (!formula->plus.isEmpty())
+                how += (formula->minus.isEmpty() ? QStringLiteral("加") : QStringLiteral("，加")) + join(formula->plus);
+            lines << QStringLiteral("%1：%2（%3）").arg(formula->name, how, join(formula->herbs));
+        } else {
+            lines << formula->name + u'：' + join(formula->herbs);
+        }
+    }
+    return lines;
 }
 
 QString Csv(const Table &table)

@@ -55,6 +55,7 @@ struct Formula
     QList<Herb> herbs;    // all its herbs: the verse's order, then those the verse does not name
     QList<Herb> plus;     // a derived formula: what it adds to its base, and
     QList<Herb> minus;    // what it takes away
+    QStringList joined;   // the keys of the formulas whose herbs it takes in whole
     QList<Named> names;   // where its verse's characters name a formula (mostly this one)
     bool Derived() const { return inVerseOf; }
 };
@@ -80,6 +81,11 @@ Table Read(const QString &data, const QString &text);
 
 // The table of the built-in text, read once on first use.
 const Table &BuiltIn();
+
+// What a reader shows of `described` (a formula of the text and those its
+// verse defines), a line each: 组成：人参、白术、茯苓、炙甘草, then
+// 六君子汤：四君子汤加半夏、陈皮（人参、白术、茯苓、炙甘草、半夏、陈皮）.
+QStringList Lines(const QList<const Formula *> &described, const Table &table);
 
 // One row per herb of each formula, as the export writes it: the header, then
 // the rows, CSV with CRLF line ends. Lines are 1-based, columns 0-based.

@@ -1,6 +1,7 @@
 #include "PracticeWindow.h"
 
 #include "Announcer.h"
+#include "Placement.h"
 #include "Readings.h"
 #include "TextZoom.h"
 #include "ToolWindow.h"
@@ -151,6 +152,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , field_(new QLineEdit(this))
     , formulaCount_(new QLabel(this))
     , legend_(new QLabel(this))
+    , composition_(new QLabel(this))
     , sessionCount_(new QLabel(this))
     , previous_(Button(QStringLiteral("上一方"), this))
     , next_(Button(QStringLiteral("下一方"), this))
@@ -268,6 +270,22 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     legend_->setAccessibleName(QStringLiteral("标记说明：红字下划线是写错，小字是所写的；橙底下划线是漏写；蓝底上划线是多写"));
     legend_->hide();
     layout->addWidget(legend_);
+    // What is in the formula, once its verse is shown (Ctrl+I: before).
+    composition_->setObjectName(QStringLiteral("PracticeComposition"));
+    composition_->setWordWrap(true);
+    composition_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    composition_->hide();
+    layout->addWidget(composition_);
+    auto *compositionKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    compositionKey->setObjectName(QStringLiteral("PracticeCompositionKey"));
+    connect(compositionKey, &QShortcut::activated, this, [this] {
+        if (!Sync())
+            return;
+        compositionAsked_ = !compositionAsked_ || Complete();
+        Show();
+        if (composition_->isVisible())
+            Announce(composition_->text());
+    });
     layout->addWidget(field_);
     layout->addWidget(sameDay_);
     layout->addWidget(ratings_);
@@ -338,6 +356,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     // The text is read again at the next action after it changes.
     connect(text_->document(), &QTextDocument::contentsChanged, this, [this] { stale_ = true; });
 }
+
+PracticeWindow::~PracticeWindow() = default;
 
 void PracticeWindow::ShowProgress()
 {
@@ -645,6 +665,7 @@ void PracticeWindow::Load(int formula)
     for (const int verse : f.verses)
         lines_.append({LineText(verse), false, std::nullopt, false});
     formulaCorrect_ = formulaChecked_ = 0;
+    compositionAsked_ = false;
     field_->clear();
     spentMs_ = 0;
     activeFor_.invalidate();
@@ -805,6 +826,7 @@ void PracticeWindow::Show()
 
     legend_->setVisible(std::any_of(lines_.cbegin(), lines_.cbegin() + count,
                                     [](const Line &l) { return l.shown && l.check && !l.check->Correct(); }));
+    ShowComposition(showing && (Complete() || compositionAsked_));
     formulaCount_->setText(formulaChecked_ ? QStringLiteral("本方 %1 / %2 句正确").arg(formulaCorrect_).arg(formulaChecked_)
                                            : QStringLiteral("本方尚未默写"));
     formulaCount_->setAccessibleName(formulaCount_->text());
@@ -1014,6 +1036,27 @@ void PracticeWindow::changeEvent(QEvent *event)
             StopClock();
     }
     QDialog::changeEvent(event);
+}
+
+void PracticeWindow::ShowComposition(bool shown)
+{
+    QString text;
+    if (shown) {
+        if (!placement_ || placedRevision_ != text_->document()->revision()) {
+            placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), text_->toPlainText());
+            placedRevision_ = text_->document()->revision();
+        }
+        const TextIndex::Index &placed = placement_->Index();
+        if (formula_ < placed.formulas.size() && placed.formulas[formula_].name == name_) {
+            QStringList lines = Composition::Lines(placement_->Described(formula_), Composition::BuiltIn());
+            if (!lines.isEmpty() && !placement_->Intact(formula_))
+                lines.prepend(QStringLiteral("原文已改动，组成按原书"));
+            text = lines.join(u'\n');
+        }
+    }
+    composition_->setText(text);
+    composition_->setAccessibleName(text.isEmpty() ? QStringLiteral("组成") : text);
+    composition_->setVisible(!text.isEmpty());
 }
 
 int PracticeWindow::AroundLines() const

@@ -20,6 +20,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+namespace Composition {
+class Placement;
+}
 namespace Progress {
 class Tracker;
 struct Queue;
@@ -33,6 +36,7 @@ public:
     // `owner`: the window it stands over; `text`: the box it reads formulas
     // from; `progress`: where ratings go.
     PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::Tracker *progress);
+    ~PracticeWindow() override;
 
     // Shows the window on the formula at text offset `position`: the one
     // holding it, else the next one (so on a heading, its category's first).
@@ -103,6 +107,8 @@ private:
     // Makes the window wide enough for lines `widest` pixels wide, within
     // the screen.
     void FitLines(int widest);
+    // Shows what is in the formula, or hides it.
+    void ShowComposition(bool shown);
     // After the progress was replaced by a backup's.
     void Restored();
     // Loads the first formula of the queue that the box still has.
@@ -144,6 +150,10 @@ private:
     QLineEdit *field_;
     QLabel *formulaCount_;
     QLabel *legend_;
+    QLabel *composition_; // what is in the formula, once its verse is shown
+    bool compositionAsked_ = false;
+    std::unique_ptr<Composition::Placement> placement_; // the data in the box's text
+    int placedRevision_ = -1;
     QLabel *sessionCount_;
     QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
     QPushButton *pinyin_; // readings above the characters, on or off

@@ -1,0 +1,37 @@
+// The 组成 of the formula at the full text's caret, in a small window of its
+// own beside the main one, following the caret as it moves.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QTextBrowser;
+namespace Composition {
+class Placement;
+}
+
+class CompositionWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CompositionWindow(QWidget *owner, QPlainTextEdit *text);
+    ~CompositionWindow() override;
+
+    // Shows the window on the formula at the caret.
+    void Open();
+    // What it shows, a line each: the formula and its place, then its herbs.
+    QString Shown() const;
+
+private:
+    void Follow();
+
+    QPlainTextEdit *text_;
+    QLabel *title_;
+    QTextBrowser *body_;
+    std::unique_ptr<Composition::Placement> placement_;
+    int revision_ = -1;
+};

@@ -1,0 +1,117 @@
+// What is in each formula where the reader meets it: the window that follows
+// the full text's caret, the practice window once a verse is shown, and the
+// CSV export, through the real widgets.
+#include "Composition.h"
+#include "CompositionWindow.h"
+#include "Harness.h"
+#include "ReaderTools.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace {
+
+void CaretOn(const QString &text, int offset = 0)
+{
+    QTextCursor cursor = Form1->Memo2->textCursor();
+    cursor.setPosition(int(Form1->Memo2->toPlainText().indexOf(text)) + offset);
+    Form1->Memo2->setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestCompositionUi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        reader_ = std::make_unique<Reader>();
+        Form1->PageControl1->setCurrentWidget(Form1->TabSheet2);
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+    void cleanup() { reader_.reset(); }
+
+    void windowFollowsTheCaret()
+    {
+        CaretOn(QStringLiteral("除却半夏名异功"));
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier);
+        auto *window = Form1->findChild<CompositionWindow *>();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("组成：四君子汤"));
+        QCOMPARE(window->Shown(), QStringLiteral("四君子汤 · 补益之剂\n"
+                                                 "组成：人参、白术、茯苓、炙甘草\n"
+                                                 "六君子汤：四君子汤加半夏、陈皮（人参、白术、茯苓、炙甘草、半夏、陈皮）\n"
+                                                 "异功散：六君子汤去半夏（人参、白术、茯苓、炙甘草、陈皮）\n"
+                                                 "香砂六君子汤：六君子汤加木香、砂仁（人参、白术、茯苓、炙甘草、半夏、陈皮、木香、砂仁）"));
+        // The caret moves on: so does the window. A formula built on two.
+        CaretOn(QStringLiteral("八珍合入四君子"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("组成：四物汤"));
+        QVERIFY2(window->Shown().contains(
+                     QStringLiteral("八珍汤：四物汤合四君子汤（熟地黄、白芍、当归、川芎、人参、白术、茯苓、炙甘草）")),
+                 qPrintable(window->Shown()));
+        // Herbs the verse does not name are said apart.
+        CaretOn(QStringLiteral("保元补益总偏温"));
+        QVERIFY2(window->Shown().contains(QStringLiteral("组成：肉桂、炙甘草、人参、黄芪；诗中未言：生姜")),
+                 qPrintable(window->Shown()));
+        // An edited verse: the book's composition, said to be the book's.
+        CaretOn(QStringLiteral("保元补益总偏温"), 2);
+        Form1->Memo2->textCursor().insertText(QStringLiteral("又"));
+        QVERIFY(window->Shown().contains(QStringLiteral("原文已改动，组成按原书\n组成：肉桂")));
+        // A formula the book does not have.
+        CaretOn(QStringLiteral("保元补益总偏温"));
+        Form1->Memo2->selectAll();
+        Form1->Memo2->insertPlainText(QStringLiteral(">>>>>>一、补益之剂\n1．新方\n甲乙丙丁戊己庚　辛壬癸子丑寅卯\n"));
+        QCOMPARE(window->Shown(), QStringLiteral("新方 · 补益之剂\n此方不在原书中，没有组成。"));
+    }
+
+    void practiceShowsItOnceTheVerseIs()
+    {
+        CaretOn(QStringLiteral("小柴胡汤和解供"));
+        QTest::keyClick(Form1, Qt::Key_R, Qt::ControlModifier);
+        auto *practice = Form1->findChild<PracticeWindow *>();
+        QVERIFY(practice && practice->isVisible());
+        QApplication::setActiveWindow(practice);
+        auto *composition = practice->findChild<QLabel *>(QStringLiteral("PracticeComposition"));
+        QVERIFY(!composition->isVisible()); // not while the verse is hidden
+        QTest::keyClick(practice, Qt::Key_I, Qt::ControlModifier); // unless asked for
+        QVERIFY(composition->isVisible());
+        QCOMPARE(composition->text(), QStringLiteral("组成：柴胡、半夏、人参、炙甘草、黄芩、生姜、大枣"));
+        QCOMPARE(practice->Announced(), composition->text());
+        QTest::keyClick(practice, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(!composition->isVisible());
+        practice->RevealAll(true);
+        QVERIFY(composition->isVisible());
+        practice->Step(1); // the next formula, hidden again
+        QVERIFY(!composition->isVisible());
+    }
+
+    void exportReadsBack()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("组成表.csv"));
+        Form1->findChild<ReaderTools *>()->ExportComposition(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList rows = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(rows.first(), QStringLiteral("category,section,number,formula,kind,base,herb,written,line,column,in_verse"));
+        QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,四君子汤,main,,白术,术,3,9,1")));
+        QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,六君子汤,derived,四君子汤,陈皮,陈,4,3,1")));
+        QVERIFY(rows.contains(QStringLiteral("补益之剂,增辑,3,保元汤,main,,生姜,,,,0")));
+        QCOMPARE(rows.size() - 1, int(Composition::Csv(Composition::BuiltIn()).count(QStringLiteral("\r\n"))) - 1);
+        // Where it cannot be written, it says so and leaves nothing.
+        const SeenBox seen = WatchModal([&folder] {
+            Form1->findChild<ReaderTools *>()->ExportComposition(folder.filePath(QStringLiteral("no/such/组成表.csv")));
+        });
+        QVERIFY(seen.shown && seen.text.contains(QStringLiteral("无法写入")));
+    }
+
+private:
+    std::unique_ptr<Reader> reader_;
+};
+
+QTEST_MAIN(TestCompositionUi)
+#include "tst_compositionui.moc"
