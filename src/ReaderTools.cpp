@@ -1,7 +1,9 @@
 #include "ReaderTools.h"
 
 #include "Composition.h"
+#include "ComparisonWindow.h"
 #include "CompositionWindow.h"
+#include "HerbIndexWindow.h"
 #include "FindWindow.h"
 #include "PracticeWindow.h"
 #include "ProgressWindow.h"
@@ -63,11 +65,31 @@ ReaderTools::ReaderTools(TForm1 *form)
     connect(progress, &QShortcut::activated, this, &ReaderTools::OpenProgress);
     // From anywhere in the window: on the introduction's page it turns to
     // the full text first, whose caret the window follows.
+    auto *herbs = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), form);
+    connect(herbs, &QShortcut::activated, this, &ReaderTools::OpenHerbIndex);
     auto *composition = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), form);
     connect(composition, &QShortcut::activated, this, [this] {
         form_->PageControl1->setCurrentWidget(form_->TabSheet2);
         OpenComposition();
     });
+}
+
+void ReaderTools::OpenHerbIndex()
+{
+    if (!herbIndex_) {
+        herbIndex_ = new HerbIndexWindow(form_, form_->Memo2);
+        connect(herbIndex_, &HerbIndexWindow::Chosen, this, &ReaderTools::ShowInText);
+        connect(herbIndex_, &HerbIndexWindow::Practise, this, [this](const QString &key) { Practice()->OpenKey(key); });
+        connect(herbIndex_, &HerbIndexWindow::Compare, this, &ReaderTools::Compare);
+    }
+    herbIndex_->Open();
+}
+
+void ReaderTools::Compare(const QStringList &keys)
+{
+    if (!comparison_)
+        comparison_ = new ComparisonWindow(form_);
+    comparison_->Open(keys);
 }
 
 void ReaderTools::OpenComposition()
@@ -236,6 +258,9 @@ bool ReaderTools::eventFilter(QObject *watched, QEvent *event)
             QAction *exportComposition = menu->addAction(QStringLiteral("导出组成表…"));
             connect(exportComposition, &QAction::triggered, this, [this] { ExportComposition(); });
         }
+        QAction *herbIndex = menu->addAction(QStringLiteral("药物索引…"));
+        herbIndex->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+        connect(herbIndex, &QAction::triggered, this, &ReaderTools::OpenHerbIndex);
         QAction *progress = menu->addAction(QStringLiteral("学习进度"));
         progress->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         connect(progress, &QAction::triggered, this, &ReaderTools::OpenProgress);

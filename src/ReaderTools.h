@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 
+class ComparisonWindow;
 class CompositionWindow;
+class HerbIndexWindow;
 class FindWindow;
 class PracticeWindow;
 class ProgressWindow;
@@ -43,6 +45,10 @@ public:
     void OpenProgress();
     // The 组成 of the formula at the full text's caret, made on first use.
     void OpenComposition();
+    // 药物索引, made on first use.
+    void OpenHerbIndex();
+    // Two to four formulas (keys of the composition table) side by side.
+    void Compare(const QStringList &keys);
     // Writes what is in each formula of the book as CSV to `path`, or where
     // the user chooses when none is given.
     void ExportComposition(QString path = {});
@@ -72,5 +78,7 @@ private:
     QPointer<PracticeWindow> practice_;
     QPointer<ProgressWindow> progress_;
     QPointer<CompositionWindow> composition_;
+    QPointer<HerbIndexWindow> herbIndex_;
+    QPointer<ComparisonWindow> comparison_;
     Progress::Tracker *tracker_ = nullptr;
 };

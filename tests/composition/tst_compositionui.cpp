@@ -2,11 +2,17 @@
 // the full text's caret, the practice window once a verse is shown, and the
 // CSV export, through the real widgets.
 #include "Composition.h"
+#include "ComparisonWindow.h"
 #include "CompositionWindow.h"
+#include "HerbIndexWindow.h"
 #include "Harness.h"
 #include "ReaderTools.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -107,6 +113,112 @@ private slots:
             Form1->findChild<ReaderTools *>()->ExportComposition(folder.filePath(QStringLiteral("no/such/组成表.csv")));
         });
         QVERIFY(seen.shown && seen.text.contains(QStringLiteral("无法写入")));
+    }
+
+    void herbIndex_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("characters") << "白术" << "白术 bái zhú";
+        QTest::newRow("traditional") << "白朮" << "白术 bái zhú";
+        QTest::newRow("pinyin") << "baizhu" << "白术 bái zhú";
+        QTest::newRow("initials") << "bzh" << "白术 bái zhú";
+        QTest::newRow("a shorthand's character") << "芪" << "黄芪 huáng qí";
+    }
+
+    void herbIndex()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, first);
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        QVERIFY(index && index->isVisible());
+        index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"))->setText(filter);
+        const QStringList shown = index->HerbsShown();
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&first](const QString &s) { return s.startsWith(first + QStringLiteral(" · ")); }),
+                 qPrintable(shown.join(u',')));
+        QVERIFY(shown.size() <= 3);
+    }
+
+    void herbsTogetherThenTheVerse()
+    {
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        auto *filter = index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"));
+        auto *herbs = index->findChild<QListWidget *>(QStringLiteral("HerbList"));
+        for (const QString &name : {QStringLiteral("柴胡"), QStringLiteral("黄芩")}) {
+            filter->setText(name);
+            const QList<QListWidgetItem *> found = herbs->findItems(name + u' ', Qt::MatchStartsWith);
+            QVERIFY2(found.size() == 1, qPrintable(index->HerbsShown().join(u',')));
+            found.first()->setCheckState(Qt::Checked);
+        }
+        QVERIFY2(index->Summary().startsWith(QStringLiteral("柴胡 + 黄芩：")), qPrintable(index->Summary()));
+        const QStringList both = index->FormulasShown();
+        QVERIFY(both.contains(QStringLiteral("小柴胡汤 · 和解之剂")));
+        QVERIFY(both.contains(QStringLiteral("大柴胡汤 · 表里之剂")));
+        QVERIFY(!both.join(u',').contains(QStringLiteral("四逆散"))); // 柴胡 without 黄芩
+
+        // One herb, Enter on a formula: its verse's characters for the herb,
+        // selected in the full text; Ctrl+Enter: that formula to practise.
+        for (QListWidgetItem *item : herbs->findItems(QString(), Qt::MatchContains))
+            item->setCheckState(Qt::Unchecked);
+        filter->setText(QStringLiteral("白术"));
+        auto *formulas = index->findChild<QListWidget *>(QStringLiteral("HerbFormulas"));
+        QCOMPARE(formulas->item(0)->text(), QStringLiteral("四君子汤 · 补益之剂"));
+        formulas->setCurrentRow(0);
+        QTest::keyClick(formulas, Qt::Key_Return);
+        QCOMPARE(Form1->Memo2->textCursor().selectedText(), QStringLiteral("术"));
+        const int at = Form1->Memo2->textCursor().selectionStart();
+        QCOMPARE(Form1->Memo2->toPlainText().mid(at - 1, 4), QStringLiteral("参术茯苓"));
+        QTest::keyClick(formulas, Qt::Key_Return, Qt::ControlModifier);
+        auto *practice = Form1->findChild<PracticeWindow *>();
+        QVERIFY(practice && practice->isVisible());
+        QCOMPARE(practice->Name(), QStringLiteral("四君子汤"));
+
+        // Formulas checked: side by side, the shared herbs first.
+        const QStringList wanted = {QStringLiteral("四君子汤"), QStringLiteral("六君子汤"), QStringLiteral("异功散")};
+        for (int row = 0; row < formulas->count(); ++row)
+            if (wanted.contains(formulas->item(row)->text().section(QStringLiteral(" · "), 0, 0)))
+                formulas->item(row)->setCheckState(Qt::Checked);
+        auto *compare = index->findChild<QPushButton *>(QStringLiteral("HerbCompare"));
+        QVERIFY(compare->isEnabled());
+        compare->click();
+        auto *side = Form1->findChild<ComparisonWindow *>();
+        QVERIFY(side && side->isVisible());
+        QTableWidget *table = side->Table();
+        QCOMPARE(table->columnCount(), 3);
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < 3; ++column)
+                cells << (table->item(row, column)->text().isEmpty() ? QStringLiteral("—") : QStringLiteral("有"));
+            rows << table->item(row, 0)->text() + table->item(row, 1)->text() + u':' + cells.join(QString());
+        }
+        QCOMPARE(rows, (QStringList{"人参人参:有有有", "白术白术:有有有", "茯苓茯苓:有有有", "炙甘草炙甘草:有有有",
+                                    "半夏:—有—", "陈皮:—有有"}));
+        QCOMPARE(table->item(4, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("四君子汤无半夏"));
+    }
+
+    // Any text in the filter: nothing stalls, nothing breaks.
+    void filterTakesAnyText_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("a megabyte") << QString(1 << 20, u'参');
+        QTest::newRow("control characters") << QStringLiteral("\x01\x02\t\n参\x7f");
+        QTest::newRow("half a surrogate pair") << QString(QChar(0xd840)) + QStringLiteral("术");
+        QTest::newRow("pinyin of nothing") << QStringLiteral("qqqqqqqqqqqq");
+    }
+
+    void filterTakesAnyText()
+    {
+        QFETCH(QString, filter);
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"))->setText(filter);
+        QVERIFY(filter.isEmpty() ? index->HerbsShown().size() > 300 : index->HerbsShown().size() < 5);
+        Form1->findChild<ReaderTools *>()->Compare({filter, filter}); // nothing to compare: said so
+        QCOMPARE(Form1->findChild<ComparisonWindow *>()->Table()->columnCount(), 0);
     }
 
 private:

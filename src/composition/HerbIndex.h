@@ -1,0 +1,33 @@
+// Every herb of the book with the formulas that contain it, and the filter
+// the index window finds them by: characters, traditional characters,
+// pinyin in full or by initials, as the find takes them.
+#pragma once
+
+#include "Composition.h"
+
+#include <functional>
+
+namespace Composition {
+
+struct HerbEntry
+{
+    QString name;          // the standard name
+    QString pinyin;        // its reading, toned: bái zhú
+    QList<int> formulas;   // the formulas containing it (in Table::formulas), in the text's order
+    QList<QByteArray> toneless; // each character's reading without its tone, for the pinyin filter
+};
+
+// The herbs of `table`, in the order of their toneless pinyin.
+QList<HerbEntry> Herbs(const Table &table);
+
+// The entries of `herbs` whose name `query` matches (all of them for an
+// empty query), in their order. `simplify` turns traditional characters into
+// simplified ones; it is asked only for a query with characters in it.
+QList<int> Filter(const QList<HerbEntry> &herbs, const QString &query,
+                  const std::function<QString(const QString &)> &simplify = {});
+
+// The formulas (in Table::formulas) that contain every one of the herbs
+// `chosen` (indexes in `herbs`), in the text's order.
+QList<int> Containing(const QList<HerbEntry> &herbs, const QList<int> &chosen);
+
+} // namespace Composition

@@ -1,0 +1,252 @@
+#include "HerbIndexWindow.h"
+
+#include "Placement.h"
+#include "Simplifier.h"
+#include "ToolWindow.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Role { IndexRole = Qt::UserRole + 1 };
+
+// Whether `text` has a character that may be traditional: any CJK ideograph
+// (the converter tells which are).
+bool HasHan(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Han; });
+}
+
+} // namespace
+
+HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
+    : QDialog(owner)
+    , text_(text)
+    , table_(Composition::BuiltIn())
+    , herbs_(Composition::Herbs(table_))
+    , field_(new QLineEdit(this))
+    , herbList_(new QListWidget(this))
+    , summary_(new QLabel(this))
+    , formulaList_(new QListWidget(this))
+    , compare_(new QPushButton(QStringLiteral("类方比较"), this))
+{
+    SetUpToolWindow(this, QStringLiteral("HerbIndexWindow"), QStringLiteral("药物索引"), QSize(560, 520));
+    field_->setObjectName(QStringLiteral("HerbFilter"));
+    field_->setAccessibleName(QStringLiteral("筛选药物"));
+    field_->setPlaceholderText(QStringLiteral("药名、拼音或首字母"));
+    field_->setClearButtonEnabled(true);
+    herbList_->setObjectName(QStringLiteral("HerbList"));
+    herbList_->setAccessibleName(QStringLiteral("药物：空格勾选，可多选"));
+    formulaList_->setObjectName(QStringLiteral("HerbFormulas"));
+    formulaList_->setAccessibleName(QStringLiteral("含此药的方剂：回车转到原文，Ctrl+回车背诵，空格勾选以比较"));
+    summary_->setObjectName(QStringLiteral("HerbSummary"));
+    summary_->setWordWrap(true);
+    compare_->setObjectName(QStringLiteral("HerbCompare"));
+    compare_->setAccessibleName(compare_->text());
+    compare_->setAutoDefault(false);
+    compare_->setEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(field_);
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(herbList_, 2);
+    auto *right = new QVBoxLayout;
+    right->addWidget(summary_);
+    right->addWidget(formulaList_, 1);
+    right->addWidget(compare_);
+    lists->addLayout(right, 3);
+    layout->addLayout(lists, 1);
+    SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
+
+    field_->installEventFilter(this);
+    herbList_->installEventFilter(this);
+    formulaList_->installEventFilter(this);
+    connect(field_, &QLineEdit::textChanged, this, &HerbIndexWindow::Refilter);
+    connect(herbList_, &QListWidget::currentRowChanged, this, &HerbIndexWindow::ShowFormulas);
+    connect(herbList_, &QListWidget::itemChanged, this, &HerbIndexWindow::ShowFormulas);
+    connect(formulaList_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { Activate(item, false); });
+    connect(formulaList_, &QListWidget::itemChanged, this, [this] {
+        int checked = 0;
+        for (int row = 0; row < formulaList_->count(); ++row)
+            checked += formulaList_->item(row)->checkState() == Qt::Checked;
+        compare_->setEnabled(checked >= 2 && checked <= 4);
+    });
+    connect(compare_, &QPushButton::clicked, this, [this] {
+        QStringList keys;
+        for (int row = 0; row < formulaList_->count(); ++row)
+            if (formulaList_->item(row)->checkState() == Qt::Checked)
+                keys << table_.formulas[formulaList_->item(row)->data(IndexRole).toInt()].key;
+        emit Compare(keys);
+    });
+    QWidget *order[] = {field_, herbList_, formulaList_, compare_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    Refilter();
+}
+
+HerbIndexWindow::~HerbIndexWindow() = default;
+
+void HerbIndexWindow::Open()
+{
+    ShowBesideOwner(this);
+    field_->setFocus();
+    field_->selectAll();
+}
+
+void HerbIndexWindow::Refilter()
+{
+    const QString query = field_->text();
+    const auto simplify = [this](const QString &text) {
+        if (!HasHan(text))
+            return text;
+        if (!simplifier_)
+            simplifier_ = std::make_unique<Simplifier>();
+        return simplifier_->Convert(text);
+    };
+    const QList<int> shown = Composition::Filter(herbs_, query, simplify);
+    // Checked herbs stay checked while the filter hides them.
+    QSet<int> checked;
+    for (int row = 0; row < herbList_->count(); ++row)
+        if (herbList_->item(row)->checkState() == Qt::Checked)
+            checked.insert(herbList_->item(row)->data(IndexRole).toInt());
+    const QSignalBlocker blocker(herbList_);
+    herbList_->clear();
+    QList<int> rows = shown;
+    for (const int i : std::as_const(checked))
+        if (!rows.contains(i))
+            rows.prepend(i); // still shown, at the top
+    for (const int i : std::as_const(rows)) {
+        const Composition::HerbEntry &herb = herbs_[i];
+        auto *item = new QListWidgetItem(QStringLiteral("%1 %2 · %3 方").arg(herb.name, herb.pinyin).arg(herb.formulas.size()));
+        item->setData(IndexRole, i);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked.contains(i) ? Qt::Checked : Qt::Unchecked);
+        herbList_->addItem(item);
+    }
+    if (herbList_->count() > 0)
+        herbList_->setCurrentRow(0);
+    ShowFormulas();
+}
+
+QList<int> HerbIndexWindow::ChosenHerbs() const
+{
+    QList<int> chosen;
+    for (int row = 0; row < herbList_->count(); ++row)
+        if (herbList_->item(row)->checkState() == Qt::Checked)
+            chosen << herbList_->item(row)->data(IndexRole).toInt();
+    if (chosen.isEmpty() && herbList_->currentItem())
+        chosen << herbList_->currentItem()->data(IndexRole).toInt();
+    return chosen;
+}
+
+void HerbIndexWindow::ShowFormulas()
+{
+    const QList<int> chosen = ChosenHerbs();
+    const QList<int> formulas = Composition::Containing(herbs_, chosen);
+    QStringList names;
+    for (const int i : chosen)
+        names << herbs_[i].name;
+    summary_->setText(chosen.isEmpty() ? QStringLiteral("没有相合的药物") : QStringLiteral("%1：%2 方").arg(names.join(QStringLiteral(" + "))).arg(formulas.size()));
+    summary_->setAccessibleName(summary_->text());
+    const QSignalBlocker blocker(formulaList_);
+    formulaList_->clear();
+    for (const int f : formulas) {
+        const Composition::Formula &formula = table_.formulas[f];
+        QString text = QStringLiteral("%1 · %2").arg(formula.name, formula.category);
+        if (formula.Derived() && formula.text >= 0 && formula.text < table_.index.formulas.size())
+            text += QStringLiteral(" · 见%1").arg(table_.index.formulas[formula.text].name);
+        auto *item = new QListWidgetItem(text);
+        item->setData(IndexRole, f);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        formulaList_->addItem(item);
+    }
+    if (formulaList_->count() > 0)
+        formulaList_->setCurrentRow(0);
+    compare_->setEnabled(false);
+}
+
+void HerbIndexWindow::Activate(QListWidgetItem *item, bool practise)
+{
+    if (!item)
+        return;
+    const Composition::Formula &formula = table_.formulas[item->data(IndexRole).toInt()];
+    if (practise) {
+        emit Practise(table_.index.Key(formula.text));
+        return;
+    }
+    // The place of the verse that names the (first chosen) herb; else the
+    // formula's title, where the text still has it.
+    const Composition::Placement placed(table_, text_->toPlainText());
+    const QList<int> chosen = ChosenHerbs();
+    const QString herbName = chosen.isEmpty() ? QString() : herbs_[chosen.first()].name;
+    int top = -1, start = -1, length = 0;
+    for (const Composition::Herb &herb : formula.herbs)
+        if (herb.name == herbName && herb.span)
+            if (const auto where = placed.Where(*herb.span)) {
+                start = *where;
+                length = herb.span->length;
+            }
+    const TextIndex::Index &index = placed.Index();
+    const QString key = table_.index.Key(formula.text);
+    for (int i = 0; i < index.formulas.size(); ++i)
+        if (index.Key(i) == key) {
+            top = index.LineStart(index.formulas[i].line);
+            if (start < 0) {
+                start = index.formulas[i].nameStart;
+                length = int(index.formulas[i].name.size());
+            }
+        }
+    if (top >= 0)
+        emit Chosen(top, start, length);
+}
+
+bool HerbIndexWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == field_ && (key->key() == Qt::Key_Down || enter)) {
+            herbList_->setFocus();
+            return true;
+        }
+        if (watched == herbList_ && enter) {
+            formulaList_->setFocus();
+            return true;
+        }
+        if (watched == formulaList_ && enter) {
+            Activate(formulaList_->currentItem(), key->modifiers() & Qt::ControlModifier);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QStringList HerbIndexWindow::HerbsShown() const
+{
+    QStringList shown;
+    for (int row = 0; row < herbList_->count(); ++row)
+        shown << herbList_->item(row)->text();
+    return shown;
+}
+
+QStringList HerbIndexWindow::FormulasShown() const
+{
+    QStringList shown;
+    for (int row = 0; row < formulaList_->count(); ++row)
+        shown << formulaList_->item(row)->text();
+    return shown;
+}
+
+QString HerbIndexWindow::Summary() const
+{
+    return summary_->text();
+}

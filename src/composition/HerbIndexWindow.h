@@ -1,0 +1,61 @@
+// 药物索引: every herb of the book with its pinyin and how many formulas
+// contain it, and its formulas; a filter as the find's; herbs checked
+// together give the formulas that contain them all; formulas checked, side
+// by side.
+#pragma once
+
+#include "HerbIndex.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class Simplifier;
+
+class HerbIndexWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    HerbIndexWindow(QWidget *owner, QPlainTextEdit *text);
+    ~HerbIndexWindow() override;
+
+    void Open();
+    // What the lists show, for the tests and the benchmarks.
+    QStringList HerbsShown() const;
+    QStringList FormulasShown() const;
+    QString Summary() const;
+
+signals:
+    // Show [start, start + length) of the full text, with line `top` at the top.
+    void Chosen(int top, int start, int length);
+    // Practise the formula of the text with lasting name `key`.
+    void Practise(const QString &key);
+    // Put these formulas (keys of the composition table) side by side.
+    void Compare(const QStringList &keys);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Refilter();
+    void ShowFormulas();
+    void Activate(QListWidgetItem *item, bool practise);
+    QList<int> ChosenHerbs() const; // herbs checked, else the current one
+
+    QPlainTextEdit *text_;
+    const Composition::Table &table_;
+    QList<Composition::HerbEntry> herbs_;
+    QLineEdit *field_;
+    QListWidget *herbList_;
+    QLabel *summary_;
+    QListWidget *formulaList_;
+    QPushButton *compare_;
+    std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
+};
