@@ -130,7 +130,7 @@ test)
     began=$(date +%s)
     timed "Linux release build" build build all -DCMAKE_BUILD_TYPE=Release
     timed "Linux sanitizer build" build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
-    timed "fuzz build" build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings" \
+    timed "fuzz build" build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings fuzz_herbs" \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_FUZZ=ON -DBUILD_TESTING=OFF
     windows_began=$(date +%s)
     timed "Windows build (Qt for Windows is built once per machine)" build_windows

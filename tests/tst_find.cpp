@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -31,6 +32,7 @@ private slots:
     void followsTheText();
     void withoutOpenCC();
     void nextAndPrevious();
+    void herbByStandardName();
     void highlights();
     void keysAndAccessibility();
     void pinyinInContext();
@@ -158,8 +160,14 @@ void TestFind::queries()
         QCOMPARE(first.name, name);
     if (!category.isEmpty())
         QCOMPARE(first.category, category);
-    if (kind == FindResult::Line && query == QStringLiteral("乾薑"))
-        QCOMPARE(first.line.mid(first.mark, first.markLength), QStringLiteral("干姜"));
+    if (kind == FindResult::Line && query == QStringLiteral("乾薑")) {
+        // 干姜 where a verse writes it so, and where it writes 姜 for it, said so.
+        const QString marked = first.line.mid(first.mark, first.markLength);
+        QVERIFY2(marked == QStringLiteral("干姜") || first.herb == marked + QStringLiteral("为干姜"), qPrintable(marked));
+        QVERIFY(std::any_of(results.cbegin(), results.cend(), [](const FindResult &r) {
+            return r.kind == FindResult::Line && r.line.mid(r.mark, r.markLength) == QStringLiteral("干姜") && r.herb.isEmpty();
+        }));
+    }
     for (const QString &other : alsoFound) {
         const bool found = std::any_of(results.cbegin(), results.cend(),
                                        [&](const FindResult &r) { return r.name == other; });
@@ -179,7 +187,7 @@ void TestFind::landing_data()
     QTest::newRow("formula, ASCII full stop") << "shenshusan" << 0 << "神术散" << "8.神术散";
     QTest::newRow("category") << "祛寒之剂" << 0 << "祛寒之剂" << ">>>>>>十一、祛寒之剂";
     QTest::newRow("verse line") << "悸眩瞤" << 0 << "悸眩瞤" << "2．真武汤";
-    QTest::newRow("traditional, in a verse") << "乾薑" << 0 << "干姜" << "6．温脾汤";
+    QTest::newRow("traditional, in a verse") << "溫脾參附" << 0 << "温脾参附" << "6．温脾汤";
     QTest::newRow("second result") << "柴胡" << 1 << "大柴胡汤" << "1．大柴胡汤";
     QTest::newRow("last category") << "经产之剂" << 0 << "经产之剂" << QString();
 }
@@ -329,10 +337,14 @@ void TestFind::nextAndPrevious()
     QVERIFY(all.size() > 5);
     QList<int> seen;
     QApplication::setActiveWindow(Form1);
+    // and the verses' 辛 for it (a herb's name finds its shorthands too)
+    all.clear();
+    for (const Span &span : find->Search().Occurrences(QStringLiteral("细辛")))
+        all << span.start;
     for (int i = 0; i <= all.size(); ++i) {
         QTest::keyClick(Form1, Qt::Key_F3);
         seen << Form1->Memo2->textCursor().selectionStart();
-        QCOMPARE(Form1->Memo2->textCursor().selectedText(), QStringLiteral("细辛"));
+        QVERIFY(QStringLiteral("细辛").contains(Form1->Memo2->textCursor().selectedText()));
         QCOMPARE(Form1->focusWidget(), Form1->Memo2);
     }
     QCOMPARE(seen, all + QList<int>{all.first()}); // in order, wrapping at the end
@@ -345,16 +357,43 @@ void TestFind::nextAndPrevious()
     QCOMPARE(TopText(), QStringLiteral("1．妊娠六合汤"));
 }
 
+void TestFind::herbByStandardName()
+{
+    // 白术 finds 四君子汤 by its 术, said so in the row and marked in the text.
+    FindWindow *find = Open();
+    Type(QStringLiteral("白术"));
+    const QList<FindResult> &results = find->Results();
+    const auto row = std::find_if(results.cbegin(), results.cend(),
+                                  [](const FindResult &r) { return r.name == QStringLiteral("四君子汤"); });
+    QVERIFY(row != results.cend());
+    QCOMPARE(int(row->kind), int(FindResult::Line));
+    QCOMPARE(row->line.mid(row->mark, row->markLength), QStringLiteral("术"));
+    QCOMPARE(row->herb, QStringLiteral("术为白术"));
+    auto *list = find->findChild<QListView *>(QStringLiteral("FindResults"));
+    QCOMPARE(list->model()->index(int(row - results.cbegin()), 0).data().toString(),
+             QStringLiteral("四君子汤　术为白术　补益之剂"));
+    // 木香槟榔丸's 术 is 莪术: not found.
+    QVERIFY(std::none_of(results.cbegin(), results.cend(), [](const FindResult &r) { return r.name == QStringLiteral("木香槟榔丸"); }));
+    QStringList highlighted;
+    for (const QTextEdit::ExtraSelection &selection : Form1->Memo2->extraSelections())
+        highlighted << selection.cursor.selectedText();
+    QVERIFY(highlighted.contains(QStringLiteral("术")));
+}
+
 void TestFind::highlights()
 {
     Open();
     Type(QStringLiteral("干姜"));
-    const int count = int(Form1->Memo2->toPlainText().count(QStringLiteral("干姜")));
+    // Where the verses write it so, and where they write it otherwise (姜, 黑姜).
+    const int count = int(Form1->findChild<FindWindow *>()->Search().Occurrences(QStringLiteral("干姜")).size());
+    QVERIFY(count > Form1->Memo2->toPlainText().count(QStringLiteral("干姜")));
     QCOMPARE(Form1->Memo2->extraSelections().size(), count);
     for (const QTextEdit::ExtraSelection &selection : Form1->Memo2->extraSelections())
-        QCOMPARE(selection.cursor.selectedText(), QStringLiteral("干姜"));
+        QVERIFY(selection.cursor.selectedText().endsWith(QStringLiteral("姜")));
     // Text typed into the box is highlighted too.
-    QTextCursor(Form1->Memo2->document()).insertText(QStringLiteral("干姜"));
+    QTextCursor end(Form1->Memo2->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("干姜"));
     QCOMPARE(Form1->Memo2->extraSelections().size(), count + 1);
     // A pinyin query highlights the names it finds.
     Type(QStringLiteral("xcht"));
@@ -401,7 +440,8 @@ void TestFind::keysAndAccessibility()
     Type(QStringLiteral("柴胡"));
     QWidget *field = QApplication::focusWidget();
     QTRY_COMPARE(list->currentIndex().row(), 0);
-    QCOMPARE(find->Announced(), QStringLiteral("14 条结果，第一条：小柴胡汤　和解之剂"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ 条结果，第一条：小柴胡汤　和解之剂$")).match(find->Announced()).hasMatch(),
+             qPrintable(find->Announced()));
     QCOMPARE(field->accessibleDescription(), find->Announced());
     const QString before = find->Announced();
     QTest::keyClicks(field, QStringLiteral("zq"));

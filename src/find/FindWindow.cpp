@@ -24,9 +24,11 @@ std::pair<QString, QString> Heading(const FindResult &result)
 {
     if (result.kind == FindResult::Category)
         return {result.name, QStringLiteral("分类")};
+    // A verse found through a herb's shorthand says so: 术为白术.
+    const QString note = result.herb.isEmpty() ? QString() : result.herb + QStringLiteral("　");
     if (result.name.isEmpty())
-        return {result.category, QString()};
-    return {result.name, result.category};
+        return {result.category, note.trimmed()};
+    return {result.name, note + result.category};
 }
 
 // A row as one text, for screen readers.

@@ -1,5 +1,7 @@
 #include "Finder.h"
 
+#include "Placement.h"
+
 #include "Readings.h"
 
 #include <QTextDocument>
@@ -164,6 +166,37 @@ QList<Span> Finder::Occurrences(const QString &query)
     return ScanFor(query).places;
 }
 
+QList<Finder::HerbPlace> Finder::HerbPlaces(const QString &text, const QString &name)
+{
+    // Only a name at least two characters long that some formula has: the
+    // table is read on the first such query, not before.
+    if (name.size() < 2 || name.size() > 8)
+        return {};
+    static const QSet<QString> herbs = [] {
+        QSet<QString> names;
+        for (const Composition::Formula &formula : Composition::BuiltIn().formulas)
+            for (const Composition::Herb &herb : formula.herbs)
+                names.insert(herb.name);
+        return names;
+    }();
+    if (!herbs.contains(name))
+        return {};
+    if (!placement_ || placedFor_ != text) {
+        placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), text);
+        placedFor_ = text;
+    }
+    QList<HerbPlace> found;
+    QSet<int> seen;
+    for (const Composition::Formula &formula : Composition::BuiltIn().formulas)
+        for (const Composition::Herb &herb : formula.herbs)
+            if (herb.name == name && herb.span && herb.written != name)
+                if (const auto at = placement_->Where(*herb.span); at && !seen.contains(*at)) {
+                    seen.insert(*at);
+                    found.append({{*at, herb.span->length}, herb.written});
+                }
+    return found;
+}
+
 const Finder::Scan &Finder::ScanFor(const QString &query)
 {
     if (scan_ && scan_->query == query)
@@ -226,7 +259,7 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
         const Rank rank = rankOf(name);
         if (rank.rank < 0)
             return;
-        FindResult result{kind, name, category, {}, 0, 0, index.LineStart(line), nameStart, int(name.size()), 0};
+        FindResult result{kind, name, category, {}, 0, 0, index.LineStart(line), nameStart, int(name.size()), 0, {}};
         if (rank.matched.Found()) {
             // The characters that the pinyin matched, marked in the name.
             const QList<uint> characters = name.toUcs4();
@@ -252,6 +285,14 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     for (const QString &form : forms)
         for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + form.size()))
             places.append({int(at), int(form.size())});
+    // A herb's standard name finds the verses that name it in any written
+    // form: 白术 finds the 术 of 四君子汤.
+    QHash<int, QString> herbNotes; // a shorthand's place -> "术为白术"
+    for (const QString &form : std::as_const(nameForms))
+        for (const HerbPlace &herb : HerbPlaces(text, form)) {
+            places.append(herb.span);
+            herbNotes.insert(herb.span.start, QStringLiteral("%1为%2").arg(herb.written, form));
+        }
     std::sort(places.begin(), places.end(),
               [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
     places.erase(std::unique(places.begin(), places.end()), places.end());
@@ -277,7 +318,8 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
             lines.append({FindResult::Line, formula >= 0 ? index.formulas[formula].name : QString(),
                           CategoryOf(line), text.mid(start, index.lines[line].length), mark,
                           qMin(place.length, index.lines[line].length - mark),
-                          index.LineStart(index.TopLineFor(line)), place.start, place.length, 0});
+                          index.LineStart(index.TopLineFor(line)), place.start, place.length, 0,
+                          herbNotes.value(place.start)});
         }
     };
     addLines(places);

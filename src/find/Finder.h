@@ -14,6 +14,9 @@
 #include <optional>
 
 class QTextDocument;
+namespace Composition {
+class Placement;
+}
 
 struct FindResult
 {
@@ -29,6 +32,7 @@ struct FindResult
     int select = 0;         // offset and length of the text to select
     int selectLength = 0;
     int more = 0;           // More: how many results were left off
+    QString herb;           // Line: found as a herb's shorthand, "术为白术"
 };
 
 // A stretch of the full text: [start, start + length).
@@ -89,6 +93,14 @@ private:
     // `query` (from Pinyin::Prepare) in full syllables, two or more, in
     // text order.
     QList<Span> PinyinPlaces(const QString &text, const std::u32string &query);
+    // The places of `text` (the document's) where a verse names the herb
+    // `name` (a standard name) otherwise than by that name.
+    struct HerbPlace
+    {
+        Span span;
+        QString written;
+    };
+    QList<HerbPlace> HerbPlaces(const QString &text, const QString &name);
     // Each character's reading in `line` (see Readings::Syllable), -1 for none.
     static QList<int> ContextReadings(QStringView line);
     // Those of every line of `text` (the document's), read on the first
@@ -103,4 +115,6 @@ private:
     QList<QList<int>> lineReadings_;
     bool stale_ = true;
     std::optional<Scan> scan_;
+    std::unique_ptr<Composition::Placement> placement_; // of the text as it was at the last herb query
+    QString placedFor_;
 };
