@@ -70,6 +70,13 @@ class Reading(Desktop):
         self.check(what, bool(said), (said or self.spoken()[before:]).replace("\n", " / ")[-300:])
 
     def keys(self, *keys):
+        """Types `keys` to whatever has the focus, once no key is held down
+        (a key left held would change what these mean)."""
+        if self.held_keys():
+            wait_for(lambda: not self.held_keys(), timeout=2)
+        held = self.held_keys()
+        if held:
+            self.check("no key held before typing %s" % " ".join(keys), False, held)
         self.run(["xdotool", "key", "--delay", "120"] + list(keys))
 
 
@@ -87,8 +94,13 @@ def main():
         d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
         x, y, w, h = d.geometry(window)
         d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home"])
+        # Ctrl+R to the main window, activated: the keys reach it and nothing else.
         d.says("opening the practice says the formula and its place",
-               "背诵：四君子汤 dialog 补益之剂第 1 方 · 全书第 1 / 307 方", lambda: d.keys("ctrl+r"), timeout=20)
+               "背诵：四君子汤 dialog 补益之剂第 1 方 · 全书第 1 / 307 方",
+               lambda: (d.run(["xdotool", "windowactivate", "--sync", window]), d.keys("ctrl+r")), timeout=20)
+        # Which failed, where it did: the window, or what was said of it.
+        d.check("the practice window opened", bool(wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)),
+                d.windows_of(proc.pid))
 
         # Each change the user causes is spoken once, and right; never a line
         # of another formula.
