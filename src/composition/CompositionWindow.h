@@ -6,9 +6,10 @@
 
 #include <memory>
 
+class Announcer;
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
-class QTextBrowser;
 namespace Composition {
 class Placement;
 }
@@ -25,13 +26,16 @@ public:
     void Open();
     // What it shows, a line each: the formula and its place, then its herbs.
     QString Shown() const;
+    // What it last said to a screen reader.
+    QString Announced() const;
 
 private:
     void Follow();
 
     QPlainTextEdit *text_;
     QLabel *title_;
-    QTextBrowser *body_;
+    QListWidget *body_;
+    Announcer *announcer_;
     std::unique_ptr<Composition::Placement> placement_;
     int revision_ = -1;
 };

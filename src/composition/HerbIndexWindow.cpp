@@ -1,5 +1,6 @@
 #include "HerbIndexWindow.h"
 
+#include "Announcer.h"
 #include "Placement.h"
 #include "Simplifier.h"
 #include "ToolWindow.h"
@@ -36,6 +37,7 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     , summary_(new QLabel(this))
     , formulaList_(new QListWidget(this))
     , compare_(new QPushButton(QStringLiteral("类方比较"), this))
+    , announcer_(new Announcer(this))
 {
     SetUpToolWindow(this, QStringLiteral("HerbIndexWindow"), QStringLiteral("药物索引"), QSize(560, 520));
     field_->setObjectName(QStringLiteral("HerbFilter"));
@@ -71,7 +73,19 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     formulaList_->installEventFilter(this);
     connect(field_, &QLineEdit::textChanged, this, &HerbIndexWindow::Refilter);
     connect(herbList_, &QListWidget::currentRowChanged, this, &HerbIndexWindow::ShowFormulas);
-    connect(herbList_, &QListWidget::itemChanged, this, &HerbIndexWindow::ShowFormulas);
+    connect(herbList_, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        ShowFormulas();
+        // A herb checked or not: said with what the formulas now are.
+        announcer_->Say(QStringLiteral("%1%2。%3").arg(item->checkState() == Qt::Checked ? QStringLiteral("已勾选 ")
+                                                                                           : QStringLiteral("取消勾选 "),
+                                                        item->text().section(u' ', 0, 0), summary_->text()));
+    });
+    // The row the keys reach, said as they reach it, with its check.
+    for (QListWidget *list : {herbList_, formulaList_})
+        connect(list, &QListWidget::currentItemChanged, this, [this, list](QListWidgetItem *item) {
+            if (item && list->hasFocus())
+                SayRow(item);
+        });
     connect(formulaList_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { Activate(item, false); });
     connect(formulaList_, &QListWidget::itemChanged, this, [this] {
         int checked = 0;
@@ -169,8 +183,6 @@ void HerbIndexWindow::ShowFormulas()
         item->setCheckState(Qt::Unchecked);
         formulaList_->addItem(item);
     }
-    if (formulaList_->count() > 0)
-        formulaList_->setCurrentRow(0);
     compare_->setEnabled(false);
 }
 
@@ -216,10 +228,16 @@ bool HerbIndexWindow::eventFilter(QObject *watched, QEvent *event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == field_ && (key->key() == Qt::Key_Down || enter)) {
             herbList_->setFocus();
+            if (herbList_->currentItem())
+                SayRow(herbList_->currentItem());
             return true;
         }
         if (watched == herbList_ && enter) {
             formulaList_->setFocus();
+            if (!formulaList_->currentItem() && formulaList_->count() > 0)
+                formulaList_->setCurrentRow(0);
+            else if (formulaList_->currentItem())
+                SayRow(formulaList_->currentItem());
             return true;
         }
         if (watched == formulaList_ && enter) {
@@ -228,6 +246,11 @@ bool HerbIndexWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void HerbIndexWindow::SayRow(QListWidgetItem *item)
+{
+    announcer_->Say(item->text() + (item->checkState() == Qt::Checked ? QStringLiteral("，已勾选") : QString()));
 }
 
 QStringList HerbIndexWindow::HerbsShown() const

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class Announcer;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,6 +49,8 @@ private:
     void ShowFormulas();
     void Activate(QListWidgetItem *item, bool practise);
     QList<int> ChosenHerbs() const; // herbs checked, else the current one
+    // Says a row of either list to a screen reader, with its check.
+    void SayRow(QListWidgetItem *item);
 
     QPlainTextEdit *text_;
     const Composition::Table &table_;
@@ -57,5 +60,6 @@ private:
     QLabel *summary_;
     QListWidget *formulaList_;
     QPushButton *compare_;
+    Announcer *announcer_;
     std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
 };

@@ -599,13 +599,19 @@ void PracticeWindow::OpenAt(int position)
 
 void PracticeWindow::Present()
 {
-    // A window that appears says its title, which names the formula; one
-    // already up says the formula it turned to.
+    // A window that appears says its title, which names the formula, and
+    // says it again as a notification: a screen reader now and then misses
+    // a new window's activation (Orca then says nothing of it), never a
+    // notification. One already up says the formula it turned to.
     const bool up = isVisible();
     ShowBesideOwner(this);
     field_->setFocus();
-    if (up && !inQueue_)
+    if (inQueue_)
+        return;
+    if (up)
         Announce(Heading().isEmpty() ? notice_->text() : Heading());
+    else
+        Announce(Heading().isEmpty() ? windowTitle() + u'：' + notice_->text() : QStringLiteral("背诵：") + Heading());
 }
 
 bool PracticeWindow::Sync()
@@ -1100,6 +1106,9 @@ void PracticeWindow::hideEvent(QHideEvent *event)
 {
     // The day's backup brought up to date with this sitting's ratings.
     progress_->KeepToday();
+    // Nothing said in this sitting is shown again with the window, to be
+    // heard as new when it reopens on another formula.
+    announcer_->Say(QString());
     QDialog::hideEvent(event);
 }
 

@@ -51,6 +51,8 @@ private slots:
                                                  "六君子汤：四君子汤加半夏、陈皮（人参、白术、茯苓、炙甘草、半夏、陈皮）\n"
                                                  "异功散：六君子汤去半夏（人参、白术、茯苓、炙甘草、陈皮）\n"
                                                  "香砂六君子汤：六君子汤加木香、砂仁（人参、白术、茯苓、炙甘草、半夏、陈皮、木香、砂仁）"));
+        // Said whole to a screen reader as it opens.
+        QVERIFY(window->Announced().startsWith(QStringLiteral("组成：人参、白术、茯苓、炙甘草。六君子汤：")));
         // The caret moves on: so does the window. A formula built on two.
         CaretOn(QStringLiteral("八珍合入四君子"));
         QCOMPARE(window->windowTitle(), QStringLiteral("组成：四物汤"));

@@ -95,8 +95,10 @@ def main():
         x, y, w, h = d.geometry(window)
         d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1", "key", "ctrl+Home"])
         # Ctrl+R to the main window, activated: the keys reach it and nothing else.
+        # Said as the window's activation, or as the notification that
+        # follows it (which a screen reader never misses).
         d.says("opening the practice says the formula and its place",
-               "背诵：四君子汤 dialog 补益之剂第 1 方 · 全书第 1 / 307 方",
+               ["背诵：四君子汤", "补益之剂第 1 方 · 全书第 1 / 307 方"],
                lambda: (d.run(["xdotool", "windowactivate", "--sync", window]), d.keys("ctrl+r")), timeout=20)
         # Which failed, where it did: the window, or what was said of it.
         d.check("the practice window opened", bool(wait_for(lambda: d.window_titled(proc.pid, "背诵"), timeout=5)),
@@ -133,6 +135,19 @@ def main():
         d.says("a find with results says the first", "小柴胡汤　和解之剂",
                lambda: (d.keys("ctrl+f"), time.sleep(1), d.run(["xdotool", "type", "--delay", "80", "xcht"])))
         d.says("a find with none says 找不到", "找不到", lambda: d.run(["xdotool", "type", "--delay", "80", "zzq"]))
+        d.keys("Escape")
+
+        # What is in a formula: the window at the caret (at 升阳益胃汤 since
+        # the review), and the herb index's rows as the filter narrows them.
+        d.run(["xdotool", "windowactivate", "--sync", window])
+        d.says("the 组成 window says the formula and its herbs", ["组成：", "组成：人参"], lambda: d.keys("ctrl+i"))
+        d.check("the 组成 window opened", bool(wait_for(lambda: d.window_titled(proc.pid, "组成"), timeout=5)),
+                d.windows_of(proc.pid))
+        d.keys("Escape")
+        d.run(["xdotool", "windowactivate", "--sync", window])
+        d.says("the herb index says its rows", "白术 bái zhú",
+               lambda: (d.keys("ctrl+shift+i"), time.sleep(1), d.run(["xdotool", "type", "--delay", "80", "baizhu"]),
+                        time.sleep(0.5), d.keys("Down")))
         d.keys("Escape")
 
         # The progress map: each cell with its name and state.
