@@ -192,6 +192,7 @@ FindWindow *ReaderTools::Find()
         connect(find_, &FindWindow::Chosen, this, &ReaderTools::GoTo);
         connect(find_, &FindWindow::Refreshed, this, &ReaderTools::Highlight);
         connect(find_, &FindWindow::Practise, this, &ReaderTools::OpenPractice);
+        connect(find_, &FindWindow::Compare, this, &ReaderTools::Compare);
     }
     return find_;
 }

@@ -3,6 +3,7 @@
 #include "ToolWindow.h"
 
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -62,6 +63,18 @@ public:
         endResetModel();
     }
     const QList<FindResult> &Results() const { return results_; }
+    // The formulas chosen for 类方比较, by their lasting names.
+    QStringList compared;
+    bool Compared(const FindResult &result) const
+    {
+        return !result.name.isEmpty() && result.kind != FindResult::Category
+               && compared.contains(result.category + u'/' + result.name);
+    }
+    void Changed()
+    {
+        if (!results_.isEmpty())
+            emit dataChanged(index(0), index(int(results_.size()) - 1));
+    }
 
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(results_.size()); }
 
@@ -73,7 +86,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return Summary(result);
+            return (Compared(result) ? QStringLiteral("✓ ") : QString()) + Summary(result);
         case Qt::AccessibleDescriptionRole:
             if (result.kind == FindResult::Line)
                 return result.line;
@@ -147,7 +160,8 @@ public:
             painter->restore();
             return;
         }
-        const auto [name, detail] = Heading(result);
+        const auto [heading, detail] = Heading(result);
+        const QString name = (model_->Compared(result) ? QStringLiteral("✓ ") : QString()) + heading;
         const QColor markColour = selected ? palette.color(QPalette::Base) : QColor(0xff, 0xe0, 0x80);
         const QColor markedText = selected ? palette.color(QPalette::Text) : text;
         painter->setPen(dim);
@@ -232,6 +246,12 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     layout->setSpacing(6);
     layout->addWidget(field_);
     layout->addWidget(list_);
+    // The formulas chosen for 类方比较 (Ctrl+B on a row, Ctrl+Shift+B to compare).
+    compared_ = new QLabel(this);
+    compared_->setObjectName(QStringLiteral("FindCompared"));
+    compared_->setWordWrap(true);
+    compared_->hide();
+    layout->addWidget(compared_);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
 
     settle_ = new QTimer(this);
@@ -349,6 +369,48 @@ void FindWindow::Activate(const QModelIndex &index, bool practise)
         emit Chosen(result);
 }
 
+void FindWindow::ChooseForComparison(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= model_->Results().size())
+        return;
+    const FindResult &result = model_->Results()[index.row()];
+    if (result.name.isEmpty() || result.kind == FindResult::Category || !Selectable(result))
+        return;
+    const QString key = result.category + u'/' + result.name;
+    QString said;
+    if (model_->compared.removeOne(key)) {
+        said = QStringLiteral("已移出类方比较：%1").arg(result.name);
+    } else if (model_->compared.size() >= 4) {
+        said = QStringLiteral("类方比较最多四方");
+    } else {
+        model_->compared.append(key);
+        said = QStringLiteral("已选入类方比较：%1").arg(result.name);
+    }
+    model_->Changed();
+    QStringList names;
+    for (const QString &chosen : std::as_const(model_->compared))
+        names << chosen.section(u'/', -1);
+    compared_->setText(names.isEmpty() ? QString()
+                                       : QStringLiteral("类方比较：%1（Ctrl+Shift+B 比较）").arg(names.join(QStringLiteral("、"))));
+    compared_->setVisible(!names.isEmpty());
+    if (!names.isEmpty())
+        said += QStringLiteral("。共 %1 方，Ctrl+Shift+B 比较").arg(names.size());
+    announced_ = said;
+    SayAsDescription(field_, said);
+}
+
+void FindWindow::CompareChosen()
+{
+    if (model_->compared.size() < 2) {
+        announced_ = QStringLiteral("请先用 Ctrl+B 选两到四个方剂");
+        SayAsDescription(field_, announced_);
+        return;
+    }
+    const QStringList keys = model_->compared;
+    close();
+    emit Compare(keys);
+}
+
 bool FindWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == field_ && event->type() == QEvent::KeyPress) {
@@ -379,6 +441,13 @@ bool FindWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         default:
             break;
+        }
+        if (key->key() == Qt::Key_B && (key->modifiers() & Qt::ControlModifier)) {
+            if (key->modifiers() & Qt::ShiftModifier)
+                CompareChosen();
+            else
+                ChooseForComparison(list_->currentIndex());
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

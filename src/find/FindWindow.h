@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
@@ -41,6 +42,9 @@ signals:
     // The query, or the text it is found in, changed. A query is active
     // until it is empty.
     void Refreshed(const QString &query);
+    // The user asked to put the formulas with these lasting names side by
+    // side (Ctrl+B on rows, then Ctrl+Shift+B).
+    void Compare(const QStringList &keys);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,11 +54,15 @@ private:
     void Settle();
     void Move(int steps);
     void Activate(const QModelIndex &index, bool practise = false);
+    // Ctrl+B: the row's formula chosen for 类方比较, or no longer.
+    void ChooseForComparison(const QModelIndex &index);
+    void CompareChosen();
 
     Finder finder_;
     QLineEdit *field_;
     QListView *list_;
     FindResultsModel *model_;
     QTimer *settle_;
+    QLabel *compared_;
     QString announced_;
 };

@@ -3,6 +3,7 @@
 // CSV export, through the real widgets.
 #include "Composition.h"
 #include "ComparisonWindow.h"
+#include "FindWindow.h"
 #include "CompositionWindow.h"
 #include "HerbIndexWindow.h"
 #include "Harness.h"
@@ -199,6 +200,30 @@ private slots:
         QCOMPARE(rows, (QStringList{"人参人参:有有有", "白术白术:有有有", "茯苓茯苓:有有有", "炙甘草炙甘草:有有有",
                                     "半夏:—有—", "陈皮:—有有"}));
         QCOMPARE(table->item(4, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("四君子汤无半夏"));
+    }
+
+    // From the find's results: Ctrl+B chooses a formula's row, Ctrl+Shift+B
+    // puts the chosen side by side.
+    void compareFromTheFind()
+    {
+        QTest::keyClick(Form1, Qt::Key_F, Qt::ControlModifier);
+        auto *find = Form1->findChild<FindWindow *>();
+        QApplication::setActiveWindow(find);
+        auto *field = find->findChild<QLineEdit *>(QStringLiteral("FindField"));
+        for (const QString &name : {QStringLiteral("麻黄汤"), QStringLiteral("桂枝汤")}) {
+            field->setText(name);
+            QTest::keyClick(field, Qt::Key_Down); // settled: the first row
+            QTest::keyClick(field, Qt::Key_Up);
+            QCOMPARE(find->Results().first().name, name);
+            QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+        }
+        QVERIFY2(find->Announced().startsWith(QStringLiteral("已选入类方比较：桂枝汤。共 2 方")), qPrintable(find->Announced()));
+        QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *side = Form1->findChild<ComparisonWindow *>();
+        QVERIFY(side && side->isVisible());
+        QCOMPARE(side->windowTitle(), QStringLiteral("类方比较：麻黄汤 / 桂枝汤"));
+        QCOMPARE(side->Table()->item(0, 0)->text(), QStringLiteral("桂枝")); // shared, first
+        QCOMPARE(side->Table()->item(1, 1)->text(), QStringLiteral("炙甘草"));
     }
 
     // Any text in the filter: nothing stalls, nothing breaks.
