@@ -34,6 +34,13 @@ namespace {
 // Soft highlights for the occurrences of the query: at most this many.
 constexpr int MaxHighlights = 5000;
 
+// Where an export goes: `path` when given, else where the user chooses,
+// suggesting `name`; empty when they cancel.
+QString ExportPath(QWidget *parent, const QString &title, const QString &name, const QString &filter, const QString &path)
+{
+    return path.isEmpty() ? AskSavePath(parent, title, name, filter) : path;
+}
+
 } // namespace
 
 ReaderTools::ReaderTools(TForm1 *form)
@@ -102,11 +109,9 @@ void ReaderTools::OpenComposition()
 void ReaderTools::ExportComposition(QString path)
 {
     const QString title = QStringLiteral("导出组成表");
-    if (path.isEmpty()) {
-        path = AskSavePath(form_, title, QStringLiteral("组成表.csv"), QStringLiteral("CSV (*.csv)"));
-        if (path.isEmpty())
-            return;
-    }
+    path = ExportPath(form_, title, QStringLiteral("组成表.csv"), QStringLiteral("CSV (*.csv)"), path);
+    if (path.isEmpty())
+        return;
     // A byte-order mark, so that spreadsheets read the Chinese as UTF-8.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") < 0
@@ -150,11 +155,9 @@ void ReaderTools::OpenProgress()
 void ReaderTools::ExportReadings(QString path)
 {
     const QString title = QStringLiteral("导出注音版");
-    if (path.isEmpty()) {
-        path = AskSavePath(form_, title, QStringLiteral("注音版.html"), QStringLiteral("网页 (*.html *.htm)"));
-        if (path.isEmpty())
-            return;
-    }
+    path = ExportPath(form_, title, QStringLiteral("注音版.html"), QStringLiteral("网页 (*.html *.htm)"), path);
+    if (path.isEmpty())
+        return;
     QString error;
     if (!Readings::WriteExport(form_->Memo2->toPlainText(), path, &error))
         QMessageBox::warning(form_, title, error);
