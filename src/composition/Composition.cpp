@@ -210,8 +210,10 @@ Table Read(const QString &data, const QString &fullText)
             const QChar sign = body.front() == u'+' || body.front() == u'-' ? body.front() : QChar();
             if (!sign.isNull())
                 body.remove(0, 1);
-            if (sign.isNull() && !baseName.isEmpty()) {
-                fail(number, QStringLiteral("%1: a derived formula's herbs are added (+) or taken away (-): %2").arg(head, token));
+            if (sign.isNull() != baseName.isEmpty()) {
+                fail(number, sign.isNull()
+                                 ? QStringLiteral("%1: a derived formula's herbs are added (+) or taken away (-): %2").arg(head, token)
+                                 : QStringLiteral("%1: only a formula built on another adds or takes away: %2").arg(head, token));
                 ok = false;
                 continue;
             }

@@ -151,6 +151,7 @@ private slots:
         QTest::newRow("twice") << "四君子汤: 人参=参 人参=~" << "人参 twice";
         QTest::newRow("no base") << "四君子汤: 人参=参\n六君子汤<八珍汤: +半夏=夏#1" << "no formula 八珍汤 before it";
         QTest::newRow("taking away what is not there") << "四君子汤: 人参=参\n异功散<四君子汤: -半夏" << "takes away 半夏";
+        QTest::newRow("signed in a main one") << "四君子汤: 人参=参 +半夏=夏#1" << "only a formula built on another";
         QTest::newRow("unsigned in a derived one") << "四君子汤: 人参=参\n六君子汤<四君子汤: 半夏=夏#1"
                                                    << "added (+) or taken away (-)";
     }
