@@ -3,6 +3,8 @@
 // formula's name, characters that are herbs in one place and plain words in
 // another), the rule the spans keep, and the data's own errors.
 #include "Composition.h"
+#include "HerbCheck.h"
+#include "Simplifier.h"
 
 #include <QFile>
 #include <QSet>
@@ -135,6 +137,50 @@ private slots:
                     QVERIFY2(!got.contains(herb.name), qPrintable(formula.key + u' ' + herb.name));
             }
         }
+    }
+
+    // A formula's herbs typed from memory, checked.
+    void herbsTypedChecked_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("suggested");
+        const QString sijunzi = QStringLiteral("补益之剂/四君子汤");
+        QTest::newRow("any order") << sijunzi << "白术 人参 茯苓 炙甘草" << "" << "" << 3;
+        QTest::newRow("the verse's shorthand") << sijunzi << "参、术、茯苓、甘草" << "" << "" << 3;
+        QTest::newRow("traditional characters") << sijunzi << "人參，白朮，茯苓，炙甘草" << "" << "" << 3;
+        QTest::newRow("full pinyin") << sijunzi << "renshen baizhu FULING zhigancao" << "" << "" << 3;
+        QTest::newRow("typed twice, one missing") << sijunzi << "人参 人参 白术 茯苓" << "炙甘草" << "" << 2;
+        QTest::newRow("a formula's name for its herbs") << "补益之剂/六君子汤" << "四君子汤 半夏 陈皮" << "" << "" << 3;
+        QTest::newRow("the base's herb the derived one lacks") << "补益之剂/异功散" << "四君子汤 陈皮 半夏" << ""
+                                                              << "半夏" << 2;
+        QTest::newRow("a herb named in the formula's name") << "和解之剂/小柴胡汤" << "半夏 人参 甘草 黄芩 生姜 大枣"
+                                                           << "柴胡" << "" << 2;
+        QTest::newRow("another herb, and a word of nothing") << sijunzi << "人参 白术 茯苓 炙甘草 黄芪 xyz" << ""
+                                                            << "黄芪、xyz" << 1;
+        QTest::newRow("nothing typed") << sijunzi << "  " << "人参、白术、茯苓、炙甘草" << "" << 1;
+        QTest::newRow("a megabyte") << sijunzi << QString(1 << 20, u'参') << "人参、白术、茯苓、炙甘草" << QString(32, u'参') << 1;
+    }
+
+    void herbsTypedChecked()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, missing);
+        QFETCH(QString, extra);
+        QFETCH(int, suggested);
+        static Simplifier simplifier;
+        static const QList<HerbEntry> herbs = Herbs(BuiltIn());
+        const Formula *formula = BuiltIn().Find(key);
+        QVERIFY(formula);
+        const HerbCheck check = Check(BuiltIn(), herbs, *formula, typed,
+                                      [](const QString &text) { return simplifier.Convert(text); });
+        QCOMPARE(check.missing.join(u'、'), missing);
+        QCOMPARE(check.extra.join(u'、'), extra);
+        QCOMPARE(check.Suggested(), suggested);
+        QCOMPARE(check.right.size() + check.missing.size(), formula->herbs.size());
     }
 
     // The data's faults are said, line by line, and leave the rest as it is.

@@ -1,0 +1,33 @@
+// Checks a formula's herbs as a student types them from memory: in any
+// order, separated by spaces or 、; in standard names, in the verse's own
+// shorthand for them, in traditional characters or in full pinyin; a
+// formula's name standing for its herbs. What is right, what is missing
+// (in standard names) and what was typed that the formula has not.
+#pragma once
+
+#include "HerbIndex.h"
+
+#include <functional>
+
+namespace Composition {
+
+struct HerbCheck
+{
+    QStringList right;   // the formula's herbs typed, in the formula's order
+    QStringList missing; // the formula's herbs not typed, in its order
+    QStringList extra;   // typed, not the formula's: a herb's standard name, else as typed
+    // Each word typed and what it was taken as: a herb's standard name, a
+    // formula's, or nothing (an empty string) for a word that names none.
+    QList<QPair<QString, QString>> words;
+    bool Correct() const { return missing.isEmpty() && extra.isEmpty(); }
+    // The rating the check suggests, as for a recited verse: all right 3
+    // (良好), one missing or extra 2 (困难), more 1 (重来).
+    int Suggested() const;
+};
+
+// Checks `typed` against `formula` of `table`; `herbs` is Herbs(table), for
+// pinyin; `simplify` turns traditional characters into simplified ones.
+HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula &formula, const QString &typed,
+                const std::function<QString(const QString &)> &simplify = {});
+
+} // namespace Composition
