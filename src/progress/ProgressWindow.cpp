@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include "Announcer.h"
 #include "FileDialogs.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
@@ -506,6 +507,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     settings->addWidget(restore);
     settings->addWidget(exportLog);
     layout->addLayout(settings);
+    announcer_ = new Announcer(this);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("ProgressScroll"));
     scroll_->setWidget(content);
@@ -572,12 +574,25 @@ void ProgressWindow::Open()
     if (!map_->currentItem())
         map_->setCurrentCell(0, 0);
     map_->setFocus();
+    // Where the keyboard is, said as the window opens: a screen reader
+    // speaks the dialog and its summary, the focused cell only after a move.
+    if (QTableWidgetItem *item = map_->currentItem())
+        Announce(QStringLiteral("方剂图：") + item->data(GroupedRole).toString());
+}
+
+void ProgressWindow::Announce(const QString &message)
+{
+    announced_ = message;
+    announcer_->Say(message);
 }
 
 void ProgressWindow::Say(const QString &message)
 {
     message_->setText(message);
     message_->setVisible(!message.isEmpty());
+    // What the window says of a backup, a restore or an export is heard too.
+    if (!message.isEmpty())
+        Announce(message);
 }
 
 void ProgressWindow::ShowRecording()

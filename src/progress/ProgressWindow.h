@@ -13,6 +13,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QScrollArea;
+class Announcer;
 class DayChart;
 
 namespace Progress {
@@ -32,6 +33,8 @@ public:
     void Refresh();
 
     QTableWidget *Map() const { return map_; }
+    // What it last said to a screen reader, as a notification.
+    QString Announced() const { return announced_; }
 
 signals:
     void Practise(const QString &key);
@@ -57,6 +60,9 @@ private:
     QLabel *counts_;
     QTableWidget *map_;
     QScrollArea *scroll_ = nullptr;
+    Announcer *announcer_ = nullptr;
+    QString announced_;
+    void Announce(const QString &message);
     DayChart *ahead_;
     DayChart *behind_;
     QDoubleSpinBox *retention_;

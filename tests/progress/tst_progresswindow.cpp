@@ -324,6 +324,8 @@ void TestProgressWindow::mapAndSettings()
     QApplication::setActiveWindow(window);
     QTableWidget *map = window->Map();
     QCOMPARE(map->rowCount(), 22);
+    // Where the keyboard is, said as the window opens.
+    QCOMPARE(window->Announced(), QStringLiteral("方剂图：补益之剂 · 四君子汤，未学"));
     // Each group with its figures; each cell coloured by how firmly it is
     // known, and heard alone with its group, state and due date.
     QCOMPARE(map->verticalHeaderItem(21)->text(), QStringLiteral("幼科 1 / 5"));
