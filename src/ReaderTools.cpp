@@ -109,6 +109,7 @@ void ReaderTools::OpenComposition()
 void ReaderTools::ExportComposition(QString path)
 {
     const QString title = QStringLiteral("导出组成表");
+    const bool asked = path.isEmpty();
     path = ExportPath(form_, title, QStringLiteral("组成表.csv"), QStringLiteral("CSV (*.csv)"), path);
     if (path.isEmpty())
         return;
@@ -117,6 +118,8 @@ void ReaderTools::ExportComposition(QString path)
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") < 0
         || file.write(Composition::Csv(Composition::BuiltIn()).toUtf8()) < 0 || !file.commit())
         QMessageBox::warning(form_, title, QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    else
+        Exported(title, path, asked);
 }
 
 Progress::Tracker *ReaderTools::Tracker()
@@ -155,12 +158,15 @@ void ReaderTools::OpenProgress()
 void ReaderTools::ExportReadings(QString path)
 {
     const QString title = QStringLiteral("导出注音版");
+    const bool asked = path.isEmpty();
     path = ExportPath(form_, title, QStringLiteral("注音版.html"), QStringLiteral("网页 (*.html *.htm)"), path);
     if (path.isEmpty())
         return;
     QString error;
     if (!Readings::WriteExport(form_->Memo2->toPlainText(), path, &error))
         QMessageBox::warning(form_, title, error);
+    else
+        Exported(title, path, asked);
 }
 
 void ReaderTools::ExportSheet(QString path)
@@ -176,6 +182,7 @@ void ReaderTools::ExportSheet(QString path)
     options.pinyin = dialog.Pinyin();
     options.category = dialog.WholeText() ? -1 : category;
     const QString title = QStringLiteral("导出默写纸");
+    const bool asked = path.isEmpty();
     if (path.isEmpty()) {
         const QString name = options.category < 0 ? QStringLiteral("默写纸.html")
                                                   : QStringLiteral("默写纸（%1）.html").arg(index.categories[category].name);
@@ -186,6 +193,16 @@ void ReaderTools::ExportSheet(QString path)
     QString error;
     if (!Readings::WriteExport(text, path, &error, options))
         QMessageBox::warning(form_, title, error);
+    else
+        Exported(title, path, asked);
+}
+
+void ReaderTools::Exported(const QString &title, const QString &path, bool asked)
+{
+    // Said where it was asked for, on screen and so to a screen reader; the
+    // main window's status bar stays as it is.
+    if (asked)
+        QMessageBox::information(form_, title, QStringLiteral("已写入 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 FindWindow *ReaderTools::Find()

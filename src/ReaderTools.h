@@ -65,6 +65,8 @@ protected:
 
 private:
     void GoTo(const FindResult &result);
+    // Says that an export the user chose a place for (`asked`) was written.
+    void Exported(const QString &title, const QString &path, bool asked);
     void Highlight(const QString &query);
     // Shows page 2 with the line at offset `top` as the view's top line and
     // [start, start + length) selected, the caret at its end and the focus

@@ -284,15 +284,21 @@ void TestReadingsUi::exportReadsBack()
     // Chosen from the full text's context menu, the file named in the dialog.
     QTimer dialogs;
     dialogs.setInterval(5);
+    QString confirmed;
     connect(&dialogs, &QTimer::timeout, this, [&] {
         if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
+        } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            confirmed = box->text();
+            box->accept();
         }
     });
     dialogs.start();
     QVERIFY(ChooseFromContextMenu(Form1->Memo2->viewport(), QContextMenuEvent::Mouse, QStringLiteral("导出注音版…")));
     dialogs.stop();
+    // Said where it was written.
+    QCOMPARE(confirmed, QStringLiteral("已写入 %1").arg(QDir::toNativeSeparators(path)));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
@@ -363,6 +369,8 @@ void TestReadingsUi::recitationSheet()
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->accept(); // where it was written
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             auto *one = dialog->findChild<QRadioButton *>(QStringLiteral("SheetCategory"));
             offered = one->text();
