@@ -4,6 +4,7 @@
 #include "TextIndex.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -189,6 +190,30 @@ QList<int> InUse(char32_t c)
     return readings;
 }
 
+QList<int> FieldReadings(char32_t c)
+{
+    // Each character's readings in the field's words (黄柏's bò, 治不差's
+    // chài), gathered on the first tooltip.
+    static const QHash<char32_t, QList<int>> readings = [] {
+        QHash<char32_t, QList<int>> found;
+        for (int word = 0; word < WordCount; ++word) {
+            if (!WordField[word])
+                continue;
+            const QString text = QString::fromUtf16(WordText + WordStart[word], WordStart[word + 1] - WordStart[word]);
+            int k = 0;
+            for (const char32_t character : text.toUcs4()) {
+                const int syllable = WordSyllables[WordStart[word] + k];
+                QList<int> &list = found[character];
+                if (!list.contains(syllable))
+                    list.append(syllable);
+                k += QChar::requiresSurrogates(character) ? 2 : 1;
+            }
+        }
+        return found;
+    }();
+    return readings.value(c);
+}
+
 namespace {
 
 // The formulas' names of the built-in text, longest first, read once.
@@ -273,7 +298,7 @@ QString Describe(QStringView line, qsizetype at)
         // of the one it has here.
         const QStringView character = line.mid(part.start, part.length);
         QStringList more;
-        for (const int other : InUse(character.toUcs4().value(0))) {
+        for (const int other : InUse(character.toUcs4().value(0)) + FieldReadings(character.toUcs4().value(0))) {
             const QString written = Syllable(other);
             if (other != part.syllable && other != alsoHere && !more.contains(written)
                 && !(Toneless(other) == Toneless(part.syllable) && written == QString::fromLatin1(Toneless(other))))

@@ -47,6 +47,8 @@ QList<int> Of(char32_t c);
 // The readings of `c` in use today (the 2013 standard table's), the usual one
 // first where it is one of them; empty where the table has none.
 QList<int> InUse(char32_t c);
+// The readings `c` has in the field's lexicon, in whatever word.
+QList<int> FieldReadings(char32_t c);
 // Whether `c` has more than one reading (counting tones).
 bool HasOthers(char32_t c);
 

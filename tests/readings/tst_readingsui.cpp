@@ -103,6 +103,12 @@ void TestReadingsUi::tooltipInBothBoxes()
     QCOMPARE(tip.section(u'\n', 0, 0), QStringLiteral("黄柏 huáng bò"));
     QVERIFY(tip.contains(QStringLiteral("柏 又读 bǎi、bó")));
     QCOMPARE(HoverOver(Form1->Memo2, at + 2).section(u'\n', 0, 0), QStringLiteral("参芪 shēn qí"));
+    // The other readings include those this text itself has: 柏 is bò in
+    // 黄柏, 差 chài in 治不差.
+    const int baizi = int(text_.indexOf(QStringLiteral("柏子仁丸熟地黄")));
+    QVERIFY(HoverOver(Form1->Memo2, baizi).contains(QRegularExpression(QStringLiteral("柏 又读 [^\n]*bò"))));
+    const int cha = int(text_.indexOf(QStringLiteral("伤寒两感差堪慰")));
+    QVERIFY(HoverOver(Form1->Memo2, cha + 4).contains(QRegularExpression(QStringLiteral("差 又读 [^\n]*chài"))));
     // The ideographic space and the space past a line's end have none.
     const int space = int(text_.indexOf(u'　'));
     QCOMPARE(HoverOver(Form1->Memo2, space), QString());
