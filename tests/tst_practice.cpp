@@ -514,6 +514,11 @@ void TestPractice::heardAndKeyboard()
     QCOMPARE(practice_->Announced(), QStringLiteral("已评：升阳益胃汤 困难。下一方：黄芪鳖甲散，补益之剂第 3 方 · 全书第 3 / 307 方"));
     practice_->Step(-1);
     QCOMPARE(practice_->Announced(), QStringLiteral("升阳益胃汤，补益之剂第 2 方 · 全书第 2 / 307 方"));
+    // 全部显示 says the lines it shows, and that a rating is due (the rating
+    // with the focus says which is suggested: not said twice).
+    QTest::keyClick(Field(), Qt::Key_Space);
+    practice_->RevealAll(true);
+    QCOMPARE(practice_->Announced(), QStringLiteral("已全部显示：第2句：苓泻防风羌独活　柴胡白芍姜枣随。请评分"));
 
     // Hidden again: a skipped line is greyed; a wrong one shows what was typed.
     practice_->RevealAll(false);

@@ -907,7 +907,11 @@ void PracticeWindow::RevealAll(bool shown)
 {
     if (!Sync())
         return;
-    for (Line &line : lines_) {
+    QStringList revealed; // the lines this shows, as they are heard
+    for (int k = 0; k < lines_.size(); ++k) {
+        Line &line = lines_[k];
+        if (shown && !line.shown)
+            revealed << QStringLiteral("第%1句：%2").arg(k + 1).arg(line.text);
         line.shown = shown;
         if (!shown) {
             line.check.reset();
@@ -921,7 +925,11 @@ void PracticeWindow::RevealAll(bool shown)
         field_->setFocus();
     else
         FocusRating();
-    Announce((shown ? QStringLiteral("已全部显示") : QStringLiteral("已全部隐藏")) + RateNow());
+    // The lines it showed, then that a rating is due: the suggested one is
+    // said by the rating the focus is now on, not twice.
+    Announce(shown ? QStringLiteral("已全部显示") + (revealed.isEmpty() ? QString() : u'：' + revealed.join(u'；'))
+                         + (ratings_->isVisible() ? QStringLiteral("。请评分") : QString())
+                   : QStringLiteral("已全部隐藏"));
 }
 
 void PracticeWindow::Step(int direction)
