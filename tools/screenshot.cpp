@@ -1,11 +1,13 @@
 // Renders the reader's window to a PNG without a display.
 //   brevandil-screenshot OUT.png [PAGE [CATEGORY]]
-//   brevandil-screenshot OUT.png progress|practice [pinyin]
+//   brevandil-screenshot OUT.png progress|practice [pinyin]|herbs
 // PAGE is 0 (introduction) or 1 (full text); CATEGORY, a row of the category
 // list to choose before the picture is taken. "progress" renders the progress
 // window over two months of a sample student's study, kept in memory;
-// "practice", the practice window on a formula recited with one mistake.
+// "practice", the practice window on a formula recited with one mistake;
+// "herbs", the herb index with 柴胡 and 黄芩 checked together.
 #include "Forms.h"
+#include "HerbIndexWindow.h"
 #include "PracticeWindow.h"
 #include "ProgressWindow.h"
 #include "ReaderTools.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableWidget>
@@ -65,7 +68,8 @@ int main(int argc, char *argv[])
     const QString out = QString::fromLocal8Bit(argv[1]);
     const bool progress = argc > 2 && QByteArray(argv[2]) == "progress";
     const bool practice = argc > 2 && QByteArray(argv[2]) == "practice";
-    const int page = argc > 2 && !progress && !practice ? std::atoi(argv[2]) : practice ? 1 : 0;
+    const bool herbs = argc > 2 && QByteArray(argv[2]) == "herbs";
+    const int page = argc > 2 && !progress && !practice && !herbs ? std::atoi(argv[2]) : practice || herbs ? 1 : 0;
     QTemporaryDir data; // no store of the user's is read
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const int category = argc > 3 ? std::atoi(argv[3]) : -1;
@@ -110,6 +114,20 @@ int main(int argc, char *argv[])
         // "practice pinyin": with the readings above the characters.
         if (argc > 3 && QByteArray(argv[3]) == "pinyin")
             window->findChild<QPushButton *>(QStringLiteral("PracticePinyin"))->click();
+        QApplication::processEvents();
+        shown = window;
+    }
+    if (herbs) {
+        Form1->findChild<ReaderTools *>()->OpenHerbIndex();
+        auto *window = Form1->findChild<HerbIndexWindow *>();
+        auto *filter = window->findChild<QLineEdit *>(QStringLiteral("HerbFilter"));
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("HerbList"));
+        for (const QString &name : {QStringLiteral("黄芩"), QStringLiteral("柴胡")}) {
+            filter->setText(name);
+            if (const auto found = list->findItems(name + u' ', Qt::MatchStartsWith); !found.isEmpty())
+                found.first()->setCheckState(Qt::Checked);
+        }
+        filter->setText(QStringLiteral("ch"));
         QApplication::processEvents();
         shown = window;
     }

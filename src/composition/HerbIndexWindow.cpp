@@ -39,7 +39,7 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     , compare_(new QPushButton(QStringLiteral("类方比较"), this))
     , announcer_(new Announcer(this))
 {
-    SetUpToolWindow(this, QStringLiteral("HerbIndexWindow"), QStringLiteral("药物索引"), QSize(560, 520));
+    SetUpToolWindow(this, QStringLiteral("HerbIndexWindow"), QStringLiteral("药物索引"), QSize(640, 520));
     field_->setObjectName(QStringLiteral("HerbFilter"));
     field_->setAccessibleName(QStringLiteral("筛选药物"));
     field_->setPlaceholderText(QStringLiteral("药名、拼音或首字母"));
@@ -59,14 +59,20 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     layout->setContentsMargins(12, 10, 12, 10);
     layout->addWidget(field_);
     auto *lists = new QHBoxLayout;
-    lists->addWidget(herbList_, 2);
+    lists->addWidget(herbList_, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(summary_);
     right->addWidget(formulaList_, 1);
     right->addWidget(compare_);
-    lists->addLayout(right, 3);
+    lists->addLayout(right, 1);
     layout->addLayout(lists, 1);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
+    // Latin letters, the pinyin's tone marks among them, from a face that
+    // has them all (the Chinese face draws ǎ ǐ ǒ ǔ as nothing); the
+    // characters from the Chinese face.
+    QFont withTones = herbList_->font();
+    withTones.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI"), withTones.family()});
+    herbList_->setFont(withTones);
 
     field_->installEventFilter(this);
     herbList_->installEventFilter(this);

@@ -270,12 +270,14 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     legend_->setAccessibleName(QStringLiteral("标记说明：红字下划线是写错，小字是所写的；橙底下划线是漏写；蓝底上划线是多写"));
     legend_->hide();
     layout->addWidget(legend_);
-    // What is in the formula, once its verse is shown (Ctrl+I: before).
+    // What is in the formula, once its verse is shown (Ctrl+I: before):
+    // under the lines, scrolled with them, the verse keeping its room.
     composition_->setObjectName(QStringLiteral("PracticeComposition"));
     composition_->setWordWrap(true);
     composition_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    composition_->setContentsMargins(0, 8, 0, 0);
     composition_->hide();
-    layout->addWidget(composition_);
+    linesLayout_->insertWidget(0, composition_); // the lines go before it
     auto *compositionKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     compositionKey->setObjectName(QStringLiteral("PracticeCompositionKey"));
     connect(compositionKey, &QShortcut::activated, this, [this] {
