@@ -54,6 +54,7 @@ private slots:
     void opening_data();
     void opening();
     void revealAndRecall();
+    void firstCharacters();
     void formulaToFormula();
     void followsEditedText();
     void edges();
@@ -292,6 +293,28 @@ void TestPractice::revealAndRecall()
     QVERIFY(practice_->Lines().at(0).count(QStringLiteral("overline")) <= Recitation::MaxExtraShown);
     QVERIFY(practice_->Lines().at(0).count(QStringLiteral("overline")) > 0);
     QVERIFY(practice_->Lines().at(0).contains(QStringLiteral("…")));
+}
+
+void TestPractice::firstCharacters()
+{
+    // 首字: the first character of each hidden half-line; a line so hinted
+    // counts as not recalled, even typed right.
+    CaretOn(Line);
+    Open();
+    QTest::keyClick(Field(), Qt::Key_Space);
+    QTest::keyClick(Field(), Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(Shown(0), Line); // shown already: as it was
+    QCOMPARE(Shown(1), QStringLiteral("益□□□□□□　祛□□□□□□"));
+    QCOMPARE(Shown(2), QStringLiteral("除□□□□□□　或□□□□□□"));
+    QCOMPARE(practice_->Announced(), QStringLiteral("首字：第2句：益　祛；第3句：除　或"));
+    for (const QString &line : {QStringLiteral("益以夏陈名六君　祛痰补气阳虚饵"), QStringLiteral("除却半夏名异功　或加香砂胃寒使")}) {
+        TypeText(Field(), line);
+        QTest::keyClick(Field(), Qt::Key_Return);
+    }
+    QCOMPARE(practice_->SuggestedRating(), 1); // two lines not recalled
+    // Hidden again: no hints left.
+    practice_->RevealAll(false);
+    QCOMPARE(Shown(1), QStringLiteral("□□□□□□□　□□□□□□□"));
 }
 
 void TestPractice::formulaToFormula()

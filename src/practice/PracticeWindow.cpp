@@ -278,6 +278,9 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     composition_->setContentsMargins(0, 8, 0, 0);
     composition_->hide();
     linesLayout_->insertWidget(0, composition_); // the lines go before it
+    auto *firstsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    firstsKey->setObjectName(QStringLiteral("PracticeFirstsKey"));
+    connect(firstsKey, &QShortcut::activated, this, &PracticeWindow::ShowFirsts);
     auto *compositionKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     compositionKey->setObjectName(QStringLiteral("PracticeCompositionKey"));
     connect(compositionKey, &QShortcut::activated, this, [this] {
@@ -436,7 +439,7 @@ bool PracticeWindow::Complete() const
 int PracticeWindow::SuggestedRating() const
 {
     const auto missed = std::count_if(lines_.cbegin(), lines_.cend(),
-                                      [](const Line &l) { return !(l.check && l.check->Correct()); });
+                                      [](const Line &l) { return l.hinted || !(l.check && l.check->Correct()); });
     return missed == 0 ? 3 : missed == 1 ? 2 : 1;
 }
 
@@ -451,7 +454,7 @@ void PracticeWindow::Rate(int rating)
     info.durationMs = taken.spentMs;
     info.lines = int(lines_.size());
     info.linesRight = int(std::count_if(lines_.cbegin(), lines_.cend(),
-                                        [](const Line &l) { return l.check && l.check->Correct(); }));
+                                        [](const Line &l) { return !l.hinted && l.check && l.check->Correct(); }));
     QString error = progress_->Rate(key, Fsrs::Rating(rating), info, &taken.review);
     if (error.isEmpty()) {
         taken_.append(taken);
@@ -671,7 +674,7 @@ void PracticeWindow::Load(int formula)
     nameStart_ = f.nameStart;
     lines_.clear();
     for (const int verse : f.verses)
-        lines_.append({LineText(verse), false, std::nullopt, false});
+        lines_.append({LineText(verse), false, std::nullopt, false, false});
     formulaCorrect_ = formulaChecked_ = 0;
     compositionAsked_ = false;
     field_->clear();
@@ -778,7 +781,7 @@ void PracticeWindow::Show()
         const QString grey = QStringLiteral("color:#8a8a8a;");
         QString text;
         if (!line.shown) {
-            const QString mask = Recitation::Mask(line.text);
+            const QString mask = line.hinted ? Recitation::MaskWithFirsts(line.text) : Recitation::Mask(line.text);
             text = readings ? WithReadings(line.text, Cells(mask), true, ZoomPercent(), width, perRow)
                             : Recitation::Pre(mask.toHtmlEscaped());
         } else if (line.check) {
@@ -918,6 +921,7 @@ void PracticeWindow::RevealAll(bool shown)
         if (!shown) {
             line.check.reset();
             line.given = false;
+            line.hinted = false;
         }
     }
     if (!shown)
@@ -932,6 +936,22 @@ void PracticeWindow::RevealAll(bool shown)
     Announce(shown ? QStringLiteral("已全部显示") + (revealed.isEmpty() ? QString() : u'：' + revealed.join(u'；'))
                          + (ratings_->isVisible() ? QStringLiteral("。请评分") : QString())
                    : QStringLiteral("已全部隐藏"));
+}
+
+void PracticeWindow::ShowFirsts()
+{
+    if (!Sync())
+        return;
+    QStringList hints;
+    for (int k = 0; k < lines_.size(); ++k) {
+        Line &line = lines_[k];
+        if (line.shown)
+            continue;
+        line.hinted = true;
+        hints << QStringLiteral("第%1句：%2").arg(k + 1).arg(Recitation::MaskWithFirsts(line.text).remove(QChar(Recitation::MaskSign)));
+    }
+    Show();
+    Announce(hints.isEmpty() ? QStringLiteral("没有隐藏的诗句") : QStringLiteral("首字：") + hints.join(u'；'));
 }
 
 void PracticeWindow::Step(int direction)

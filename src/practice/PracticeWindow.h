@@ -45,6 +45,9 @@ public:
     // What the user can do, also from the keys and buttons.
     void RevealNext();
     void RevealAll(bool shown);
+    // 首字: the first character of each hidden half-line shown (Ctrl+H); a
+    // line so hinted counts as not recalled.
+    void ShowFirsts();
     void Step(int direction); // the next (+1) or previous (-1) formula
     void CheckTyped();        // checks the field against the next hidden line
     void GoToNearest();       // after the formula was edited away
@@ -87,6 +90,7 @@ private:
         bool shown = false;
         std::optional<Recitation::Check> check; // set when it was typed
         bool given = false; // shown by an empty Enter: not recalled
+        bool hinted = false; // its first characters shown (首字): not recalled
     };
 
     // Reads the text again if it changed; false when there is no formula to

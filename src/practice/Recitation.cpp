@@ -48,6 +48,25 @@ QString Mask(QStringView line)
     return masked;
 }
 
+QString MaskWithFirsts(QStringView line)
+{
+    QString masked;
+    masked.reserve(line.size());
+    bool first = true; // the next counted character begins a half-line
+    for (const char32_t c : line.toUcs4()) {
+        if (c == 0x3000) {
+            first = true;
+            masked.append(QChar(0x3000));
+        } else if (Counts(c)) {
+            masked.append(first ? QString::fromUcs4(&c, 1) : QString(QChar(MaskSign)));
+            first = false;
+        } else {
+            masked.append(QString::fromUcs4(&c, 1));
+        }
+    }
+    return masked;
+}
+
 Check Compare(QStringView line, QStringView typed, QStringView also)
 {
     const QList<uint> shape = line.toUcs4();

@@ -17,6 +17,9 @@ bool Counts(char32_t c);
 // `line` hidden: one mask sign for every character that counts, spaces and
 // punctuation kept, so the line keeps its length and rhythm.
 QString Mask(QStringView line);
+// The mask with the first character of each half-line (either side of the
+// ideographic space) shown: 四□□□□□□　参□□□□□□.
+QString MaskWithFirsts(QStringView line);
 
 // One character of a checked line as it is shown.
 struct Cell
