@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace Readings {
 
 namespace {
@@ -33,6 +35,7 @@ rp { display: none; }
 .s { display: inline-block; width: 2em; }
 h2 { font-size: 1.4em; font-weight: normal; margin: 0.5em 0 0.6em; }
 h3 { font-size: 1.1em; font-weight: normal; margin: 0.9em 0 0.2em; }
+h4 { font-size: 0.95em; font-weight: normal; margin: 1.2em 0 0; color: #555; }
 p { margin: 0.15em 0; white-space: nowrap; }
 p:empty { display: none; }
 .marker { display: none; }
@@ -80,6 +83,9 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
     QString html = QString::fromUtf8(Head).arg(title);
     html.reserve(text.size() * 40);
     bool firstHeading = true, inFormula = false;
+    // 增辑 heads the formulas after it: held, then put with the first of
+    // them, so that it never stands alone at a page's foot.
+    QString added;
     for (int n = first; n < last; ++n) {
         const TextIndex::Line &line = index.lines[n];
         const QStringView content = QStringView(text).mid(line.start, line.length);
@@ -91,7 +97,7 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
             inFormula = false;
         }
         if (opensFormula) {
-            html += QStringLiteral("<section>\n");
+            html += QStringLiteral("<section>\n") + std::exchange(added, QString());
             inFormula = true;
         }
         QString open = QStringLiteral("<p>"), close = QStringLiteral("</p>\n");
@@ -102,31 +108,36 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
         } else if (line.kind == TextIndex::LineKind::Title) {
             open = QStringLiteral("<h3>");
             close = QStringLiteral("</h3>\n");
+        } else if (line.kind == TextIndex::LineKind::Marker) {
+            open = QStringLiteral("<h4>");
+            close = QStringLiteral("</h4>\n");
         }
-        html += open;
+        QString &out = line.kind == TextIndex::LineKind::Marker ? added : html;
+        out += open;
         // A heading's marker stays in the file, as the text has it, but is
         // not shown.
         qsizetype marker = 0;
         while (line.kind == TextIndex::LineKind::Heading && marker < content.size() && content[marker] == u'>')
             ++marker;
         if (marker > 0)
-            html += QStringLiteral("<span class=\"marker\">%1</span>").arg(QString(marker, u'>').toHtmlEscaped());
+            out += QStringLiteral("<span class=\"marker\">%1</span>").arg(QString(marker, u'>').toHtmlEscaped());
         // A sheet leaves out the verse, and keeps the names.
         const bool hide = options.sheet && line.kind == TextIndex::LineKind::Verse;
         const bool pinyin = !options.sheet || options.pinyin;
         for (const Reading &reading : OfLine(content.mid(marker))) {
             const QStringView character = content.mid(marker + reading.start, reading.length);
             if (character == u"\u3000") // between the halves of a verse line
-                html += QStringLiteral("<span class=\"s\">\u3000</span>");
+                out += QStringLiteral("<span class=\"s\">\u3000</span>");
             else if (reading.syllable < 0 && !hide)
-                html += character.toString().toHtmlEscaped();
+                out += character.toString().toHtmlEscaped();
             else
-                AppendCell(html, character, reading.syllable, hide, pinyin);
+                AppendCell(out, character, reading.syllable, hide, pinyin);
         }
-        html += close;
+        out += close;
     }
     if (inFormula)
         html += QStringLiteral("</section>\n");
+    html += added; // a 增辑 with no formula after it
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }

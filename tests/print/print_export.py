@@ -93,6 +93,9 @@ def judge(name, page, pages, sheet, pinyin, verse):
             split.append(title)
     check("%s: %d formulas, each on one page with its title" % (name, len(formulas)), not split and formulas,
           " ".join(split[:5]))
+    # 增辑 heads the formulas after it: never the last thing on a page.
+    alone = [i + 1 for i, (lines, _) in enumerate(pages) if lines and lines[-1] == "增辑"]
+    check("%s: 增辑 never alone at a page's foot" % name, not alone, "pages %s" % alone)
     printed = collections.Counter(word for _, raw in pages for word in raw.split()
                                   if not han(word) and any(c.isalpha() for c in word))
     wanted = collections.Counter(readings)

@@ -331,7 +331,7 @@ void TestReadingsUi::exportReadsBack()
     QString plain = html.mid(html.indexOf(QStringLiteral("<body>")) + 6);
     plain.remove(u'\n');
     plain.remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>|<rp>.*?</rp>")));
-    plain.replace(QRegularExpression(QStringLiteral("</(p|h2|h3)>")), QStringLiteral("\n"));
+    plain.replace(QRegularExpression(QStringLiteral("</(p|h2|h3|h4)>")), QStringLiteral("\n"));
     plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     plain.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     plain.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
@@ -342,7 +342,11 @@ void TestReadingsUi::exportReadsBack()
     QCOMPARE(html.count(QStringLiteral("<h3>")), index.formulas.size());
     QVERIFY(html.contains(QStringLiteral("h2 { break-before: page; }")));
     // Each formula, its title and its lines, in a block kept on one page.
-    QCOMPARE(html.count(QStringLiteral("<section>\n<h3>")), index.formulas.size());
+    // 增辑 a sub-heading in the block of the formula after it, kept with it.
+    const int added = int(text_.count(QStringLiteral("\n增辑\n")));
+    QVERIFY(added > 10);
+    QCOMPARE(html.count(QStringLiteral("<section>\n<h4>")), added);
+    QCOMPARE(html.count(QStringLiteral("<section>\n<h3>")) + added, index.formulas.size());
     QCOMPARE(html.count(QStringLiteral("</section>")), index.formulas.size());
     QVERIFY(html.contains(QStringLiteral("section { break-inside: avoid; }")));
 }
