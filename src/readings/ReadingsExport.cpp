@@ -39,6 +39,11 @@ h4 { font-size: 0.95em; font-weight: normal; margin: 1.2em 0 0; color: #555; }
 p { margin: 0.15em 0; white-space: nowrap; }
 p:empty { display: none; }
 .marker { display: none; }
+/* The recitation sheet: cells of 10 mm and more to write in, a line centred. */
+.sheet p ruby, .sheet p .c { width: 2.2em; }
+.sheet .box { width: 1.95em; height: 1.95em; }
+.sheet .s { width: 1em; }
+.sheet p { text-align: center; }
 @page { size: A4; margin: 18mm; }
 @media print {
   body { margin: 0; max-width: none; }
@@ -49,7 +54,7 @@ p:empty { display: none; }
 }
 </style>
 </head>
-<body>
+<body%2>
 )";
 
 // One character's cell: the character, or an empty box for a sheet, under
@@ -80,7 +85,7 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
             last = index.categories[options.category + 1].line;
     }
     const QString title = options.sheet ? QStringLiteral("中医Morvessa · 默写纸") : QStringLiteral("中医Morvessa · 注音版");
-    QString html = QString::fromUtf8(Head).arg(title);
+    QString html = QString::fromUtf8(Head).arg(title, options.sheet ? QStringLiteral(" class=\"sheet\"") : QString());
     html.reserve(text.size() * 40);
     bool firstHeading = true, inFormula = false;
     // 增辑 heads the formulas after it: held, then put with the first of
