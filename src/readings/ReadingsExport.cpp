@@ -46,7 +46,7 @@ p:empty { display: none; }
 .sheet p { text-align: center; }
 @page { size: A4; margin: 18mm; }
 @media print {
-  body { margin: 0; max-width: none; }
+  body { margin: 0 auto; max-width: none; width: fit-content; } /* the block centred on the page */
   h2 { break-before: page; }
   h2.first { break-before: auto; }
   h3 { break-after: avoid; }
