@@ -44,7 +44,8 @@ p:empty { display: none; }
 .sheet .box { width: 1.95em; height: 1.95em; }
 .sheet .s { width: 1em; }
 .sheet p { text-align: center; }
-@page { size: A4; margin: 18mm; }
+@page { size: A4; margin: 18mm;
+        @bottom-center { content: counter(page); font-family: "DejaVu Sans", sans-serif; font-size: 9pt; color: #666; } }
 @media print {
   body { margin: 0 auto; max-width: none; width: fit-content; } /* the block centred on the page */
   h2 { break-before: page; }

@@ -93,6 +93,10 @@ def judge(name, page, pages, sheet, pinyin, verse):
             split.append(title)
     check("%s: %d formulas, each on one page with its title" % (name, len(formulas)), not split and formulas,
           " ".join(split[:5]))
+    # A page number at the foot of every page.
+    unnumbered = [i + 1 for i, (_, raw) in enumerate(pages)
+                  if str(i + 1) not in {line.strip() for line in raw.splitlines()}]
+    check("%s: every page numbered" % name, not unnumbered, "pages %s" % unnumbered[:10])
     # 增辑 heads the formulas after it: never the last thing on a page.
     alone = [i + 1 for i, (lines, _) in enumerate(pages) if lines and lines[-1] == "增辑"]
     check("%s: 增辑 never alone at a page's foot" % name, not alone, "pages %s" % alone)
