@@ -45,8 +45,6 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     });
 }
 
-CompositionWindow::~CompositionWindow() = default;
-
 void CompositionWindow::Open()
 {
     Follow();
@@ -71,11 +69,8 @@ QString CompositionWindow::Announced() const
 
 void CompositionWindow::Follow()
 {
-    if (!placement_ || revision_ != text_->document()->revision()) {
-        placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), text_->toPlainText());
-        revision_ = text_->document()->revision();
-    }
-    const TextIndex::Index &index = placement_->Index();
+    const Composition::Placement &placement = Composition::PlacementOf(text_->document());
+    const TextIndex::Index &index = placement.Index();
     const int formula = index.lines.isEmpty() ? -1 : index.FormulaNear(index.LineAt(text_->textCursor().position()));
     QString title;
     QStringList lines;
@@ -85,11 +80,11 @@ void CompositionWindow::Follow()
         const int category = index.formulas[formula].category;
         title = index.formulas[formula].name
                 + (category >= 0 ? QStringLiteral(" · ") + index.categories[category].name : QString());
-        const QList<const Composition::Formula *> described = placement_->Described(formula);
+        const QList<const Composition::Formula *> described = placement.Described(formula);
         lines = Composition::Lines(described, Composition::BuiltIn());
         if (described.isEmpty())
             lines << QStringLiteral("此方不在原书中，没有组成。");
-        else if (!placement_->Intact(formula))
+        else if (!placement.Intact(formula))
             lines.prepend(QStringLiteral("原文已改动，组成按原书"));
     }
     title_->setText(title);

@@ -4,15 +4,10 @@
 
 #include <QDialog>
 
-#include <memory>
-
 class Announcer;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-namespace Composition {
-class Placement;
-}
 
 class CompositionWindow : public QDialog
 {
@@ -20,7 +15,6 @@ class CompositionWindow : public QDialog
 
 public:
     CompositionWindow(QWidget *owner, QPlainTextEdit *text);
-    ~CompositionWindow() override;
 
     // Shows the window on the formula at the caret.
     void Open();
@@ -36,6 +30,4 @@ private:
     QLabel *title_;
     QListWidget *body_;
     Announcer *announcer_;
-    std::unique_ptr<Composition::Placement> placement_;
-    int revision_ = -1;
 };

@@ -203,7 +203,7 @@ void HerbIndexWindow::Activate(QListWidgetItem *item, bool practise)
     }
     // The place of the verse that names the (first chosen) herb; else the
     // formula's title, where the text still has it.
-    const Composition::Placement placed(table_, text_->toPlainText());
+    const Composition::Placement &placed = Composition::PlacementOf(text_->document());
     const QList<int> chosen = ChosenHerbs();
     const QString herbName = chosen.isEmpty() ? QString() : herbs_[chosen.first()].name;
     int top = -1, start = -1, length = 0;

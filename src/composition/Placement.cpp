@@ -1,8 +1,31 @@
 #include "Placement.h"
 
+#include <QTextDocument>
+
+#include <memory>
+
 namespace Composition {
 
 namespace {
+
+// The placement of a document's text, kept as a child of the document so
+// that it goes with it; found again by its name.
+QString PlacedName()
+{
+    return QStringLiteral("brevandil-composition-placement");
+}
+
+class PlacedText : public QObject
+{
+public:
+    explicit PlacedText(QTextDocument *document)
+        : QObject(document)
+    {
+        setObjectName(PlacedName());
+    }
+    int revision = -1;
+    std::unique_ptr<Placement> placement;
+};
 
 QStringView LineOf(const TextIndex::Index &index, QStringView text, int line)
 {
@@ -65,6 +88,19 @@ Placement::Placement(const Table &table, const QString &text)
             if (const auto at = mark(named.span))
                 marks_[at->line].append({*at, {}, named.formula});
     }
+}
+
+const Placement &PlacementOf(const QTextDocument *document)
+{
+    auto *mutableDocument = const_cast<QTextDocument *>(document);
+    auto *placed = static_cast<PlacedText *>(mutableDocument->findChild<QObject *>(PlacedName(), Qt::FindDirectChildrenOnly));
+    if (!placed)
+        placed = new PlacedText(mutableDocument);
+    if (!placed->placement || placed->revision != document->revision()) {
+        placed->placement = std::make_unique<Placement>(BuiltIn(), document->toPlainText());
+        placed->revision = document->revision();
+    }
+    return *placed->placement;
 }
 
 std::optional<Placement::Found> Placement::At(int position) const

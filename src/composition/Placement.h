@@ -8,9 +8,18 @@
 
 #include <QHash>
 
+class QTextDocument;
+
 #include <optional>
 
 namespace Composition {
+
+class Placement;
+
+// The book's data placed in `document`'s text: one for each document, made
+// on first use and again after each edit, shared by all that ask (the
+// tooltip, the 组成 window, the practice, the find, the herb index).
+const Placement &PlacementOf(const QTextDocument *document);
 
 class Placement
 {

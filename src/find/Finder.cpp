@@ -166,7 +166,7 @@ QList<Span> Finder::Occurrences(const QString &query)
     return ScanFor(query).places;
 }
 
-QList<Finder::HerbPlace> Finder::HerbPlaces(const QString &text, const QString &name)
+QList<Finder::HerbPlace> Finder::HerbPlaces(const QString &name)
 {
     // Only a name at least two characters long that some formula has: the
     // table is read on the first such query, not before.
@@ -181,16 +181,13 @@ QList<Finder::HerbPlace> Finder::HerbPlaces(const QString &text, const QString &
     }();
     if (!herbs.contains(name))
         return {};
-    if (!placement_ || placedFor_ != text) {
-        placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), text);
-        placedFor_ = text;
-    }
+    const Composition::Placement &placement = Composition::PlacementOf(document_);
     QList<HerbPlace> found;
     QSet<int> seen;
     for (const Composition::Formula &formula : Composition::BuiltIn().formulas)
         for (const Composition::Herb &herb : formula.herbs)
             if (herb.name == name && herb.span && herb.written != name)
-                if (const auto at = placement_->Where(*herb.span); at && !seen.contains(*at)) {
+                if (const auto at = placement.Where(*herb.span); at && !seen.contains(*at)) {
                     seen.insert(*at);
                     found.append({{*at, herb.span->length}, herb.written});
                 }
@@ -289,7 +286,7 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     // form: 白术 finds the 术 of 四君子汤.
     QHash<int, QString> herbNotes; // a shorthand's place -> "术为白术"
     for (const QString &form : std::as_const(nameForms))
-        for (const HerbPlace &herb : HerbPlaces(text, form)) {
+        for (const HerbPlace &herb : HerbPlaces(form)) {
             places.append(herb.span);
             herbNotes.insert(herb.span.start, QStringLiteral("%1为%2").arg(herb.written, form));
         }

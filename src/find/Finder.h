@@ -14,9 +14,6 @@
 #include <optional>
 
 class QTextDocument;
-namespace Composition {
-class Placement;
-}
 
 struct FindResult
 {
@@ -93,14 +90,14 @@ private:
     // `query` (from Pinyin::Prepare) in full syllables, two or more, in
     // text order.
     QList<Span> PinyinPlaces(const QString &text, const std::u32string &query);
-    // The places of `text` (the document's) where a verse names the herb
+    // The places of the document's text where a verse names the herb
     // `name` (a standard name) otherwise than by that name.
     struct HerbPlace
     {
         Span span;
         QString written;
     };
-    QList<HerbPlace> HerbPlaces(const QString &text, const QString &name);
+    QList<HerbPlace> HerbPlaces(const QString &name);
     // Each character's reading in `line` (see Readings::Syllable), -1 for none.
     static QList<int> ContextReadings(QStringView line);
     // Those of every line of `text` (the document's), read on the first
@@ -115,6 +112,4 @@ private:
     QList<QList<int>> lineReadings_;
     bool stale_ = true;
     std::optional<Scan> scan_;
-    std::unique_ptr<Composition::Placement> placement_; // of the text as it was at the last herb query
-    QString placedFor_;
 };

@@ -362,8 +362,6 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     connect(text_->document(), &QTextDocument::contentsChanged, this, [this] { stale_ = true; });
 }
 
-PracticeWindow::~PracticeWindow() = default;
-
 void PracticeWindow::ShowProgress()
 {
     recording_->setText(progress_->RecordingText());
@@ -1078,14 +1076,11 @@ void PracticeWindow::ShowComposition(bool shown)
 {
     QString text;
     if (shown) {
-        if (!placement_ || placedRevision_ != text_->document()->revision()) {
-            placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), text_->toPlainText());
-            placedRevision_ = text_->document()->revision();
-        }
-        const TextIndex::Index &placed = placement_->Index();
+        const Composition::Placement &placement = Composition::PlacementOf(text_->document());
+        const TextIndex::Index &placed = placement.Index();
         if (formula_ < placed.formulas.size() && placed.formulas[formula_].name == name_) {
-            QStringList lines = Composition::Lines(placement_->Described(formula_), Composition::BuiltIn());
-            if (!lines.isEmpty() && !placement_->Intact(formula_))
+            QStringList lines = Composition::Lines(placement.Described(formula_), Composition::BuiltIn());
+            if (!lines.isEmpty() && !placement.Intact(formula_))
                 lines.prepend(QStringLiteral("原文已改动，组成按原书"));
             text = lines.join(u'\n');
         }

@@ -20,9 +20,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-namespace Composition {
-class Placement;
-}
 namespace Progress {
 class Tracker;
 struct Queue;
@@ -36,7 +33,6 @@ public:
     // `owner`: the window it stands over; `text`: the box it reads formulas
     // from; `progress`: where ratings go.
     PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::Tracker *progress);
-    ~PracticeWindow() override;
 
     // Shows the window on the formula at text offset `position`: the one
     // holding it, else the next one (so on a heading, its category's first).
@@ -156,8 +152,6 @@ private:
     QLabel *legend_;
     QLabel *composition_; // what is in the formula, once its verse is shown
     bool compositionAsked_ = false;
-    std::unique_ptr<Composition::Placement> placement_; // the data in the box's text
-    int placedRevision_ = -1;
     QLabel *sessionCount_;
     QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
     QPushButton *pinyin_; // readings above the characters, on or off

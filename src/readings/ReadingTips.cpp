@@ -40,16 +40,10 @@ QString ReadingTips::TipAt(const QPoint &at) const
     return {};
 }
 
-ReadingTips::~ReadingTips() = default;
-
 QString ReadingTips::CompositionAt(int position) const
 {
-    QTextDocument *document = edit_->document();
-    if (!placement_ || placedRevision_ != document->revision()) {
-        placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), edit_->toPlainText());
-        placedRevision_ = document->revision();
-    }
-    const auto found = placement_->At(position);
+    const Composition::Placement &placement = Composition::PlacementOf(edit_->document());
+    const auto found = placement.At(position);
     if (!found)
         return {};
     const auto read = [](const QString &name) {
@@ -69,7 +63,7 @@ QString ReadingTips::CompositionAt(int position) const
         QStringList herbs;
         for (const Composition::Herb &herb : formula->herbs)
             herbs << herb.name;
-        const QString name = placement_->Text().mid(found->nameStart, found->nameLength);
+        const QString name = placement.Text().mid(found->nameStart, found->nameLength);
         lines << QStringLiteral("%1 → %2：%3").arg(name, formula->name, herbs.join(u'、'));
     }
     return lines.join(u'\n');

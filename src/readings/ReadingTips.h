@@ -6,12 +6,6 @@
 
 #include <QObject>
 #include <QString>
-
-#include <memory>
-
-namespace Composition {
-class Placement;
-}
 class QPlainTextEdit;
 class QPoint;
 
@@ -21,7 +15,6 @@ class ReadingTips : public QObject
 
 public:
     explicit ReadingTips(QPlainTextEdit *edit);
-    ~ReadingTips() override;
 
     // What the tip says for the point `at` of the box's viewport: empty
     // where no character with a reading is under it.
@@ -35,8 +28,4 @@ private:
     QString CompositionAt(int position) const;
 
     QPlainTextEdit *edit_;
-    // The composition data placed in the box's text, made on the first tip
-    // over a verse and again after each edit.
-    mutable std::unique_ptr<Composition::Placement> placement_;
-    mutable int placedRevision_ = -1;
 };
