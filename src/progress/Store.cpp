@@ -73,6 +73,32 @@ CREATE TABLE undo(review_id INTEGER PRIMARY KEY REFERENCES review(id), undone_at
 const char *const Identities = "ALTER TABLE review ADD COLUMN uid TEXT";
 const char *const IdentityIndex = "CREATE UNIQUE INDEX review_uid ON review(uid)";
 
+// Version 4: a formula has a card for each kind of recall (see Kind), and
+// each review says whose it is; what was there before is the verse's. The
+// card table is made anew with the kind in its key, the log only gains a
+// column (no row of it is rewritten).
+const char *const CardKinds = R"(
+ALTER TABLE review ADD COLUMN kind TEXT NOT NULL DEFAULT 'verse';
+CREATE TABLE card_by_kind(
+    formula TEXT NOT NULL,
+    kind TEXT NOT NULL DEFAULT 'verse',
+    state INTEGER NOT NULL,
+    due TEXT NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    reps INTEGER NOT NULL,
+    lapses INTEGER NOT NULL,
+    last_review TEXT NOT NULL,
+    last_day INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (formula, kind));
+INSERT INTO card_by_kind(formula, kind, state, due, stability, difficulty, reps, lapses, last_review, last_day)
+    SELECT formula, 'verse', state, due, stability, difficulty, reps, lapses, last_review, last_day FROM card;
+DROP TABLE card;
+ALTER TABLE card_by_kind RENAME TO card;
+DROP INDEX review_formula;
+CREATE INDEX review_formula ON review(formula, kind, id);
+)";
+
 // The offset of this computer's clock at a time, for the reviews made before
 // offsets were kept. A clock keeps its offset from one transition of its
 // zone to the next, and a log is read in time order: one look-up serves
@@ -506,25 +532,34 @@ Store::Status Store::OpenFile(const QString &path)
 
 bool Store::Migrate()
 {
-    Statement version(db_, "PRAGMA user_version");
-    if (!version.Next())
+    // Read and finished at once: a statement left open would keep a table
+    // that a step drops locked.
+    const auto version = [this]() -> std::optional<qint64> {
+        Statement read(db_, "PRAGMA user_version");
+        return read.Next() ? std::optional<qint64>(read.Int(0)) : std::nullopt;
+    };
+    const std::optional<qint64> was = version();
+    if (!was)
         return Fail({});
-    if (version.Int(0) >= SchemaVersion)
+    if (*was >= SchemaVersion)
         return true;
     if (!Exec("BEGIN IMMEDIATE"))
         return false;
     // Each step takes the schema one version on, in one transaction with the
     // others: a store is either as it was or wholly migrated.
     bool ok = true;
-    Statement again(db_, "PRAGMA user_version"); // another reader may have made it meanwhile
-    again.Next();
-    const qint64 from = again.Int(0);
+    const qint64 from = version().value_or(0); // another reader may have made it meanwhile
     if (from < 1)
         ok = Exec(Schema);
     if (ok && from < 2)
-        ok = Exec(StudyDays) && Replay(StoredParameters(), nullptr);
+        ok = Exec(StudyDays);
     if (ok && from < 3)
         ok = Exec(Identities) && NameLegacyReviews() && Exec(IdentityIndex);
+    if (ok && from < 4)
+        ok = Exec(CardKinds);
+    // The study days of version 2 give every card again, from the log.
+    if (ok && from < 2)
+        ok = Replay(StoredParameters(), nullptr);
     const QByteArray finish = QByteArrayLiteral("PRAGMA application_id=") + QByteArray::number(ApplicationId)
                               + QByteArrayLiteral("; PRAGMA user_version=") + QByteArray::number(SchemaVersion);
     ok = ok && Exec(finish.constData()) && Exec("COMMIT");
@@ -571,12 +606,13 @@ Store::Status Store::Check(const QString &path, QString *why)
     return status;
 }
 
-QHash<QString, Fsrs::Card> Store::Cards()
+QHash<QString, Fsrs::Card> Store::Cards(Kind kind)
 {
     QHash<QString, Fsrs::Card> cards;
     if (!db_)
         return cards;
-    Statement select(db_, "SELECT " CardColumns ", formula FROM card");
+    Statement select(db_, "SELECT " CardColumns ", formula FROM card WHERE kind = ?");
+    select.Bind(1, KindName(kind));
     while (select.Next())
         cards.insert(select.Text(7), CardOf(select, 0));
     if (!select.Ok())
@@ -585,7 +621,7 @@ QHash<QString, Fsrs::Card> Store::Cards()
 }
 
 std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qint64 now, int offset,
-                                 const Fsrs::Parameters &parameters, const ReviewInfo &info)
+                                 const Fsrs::Parameters &parameters, const ReviewInfo &info, Kind kind)
 {
     if (!db_) {
         Fail(QStringLiteral("进度库未打开"));
@@ -596,16 +632,16 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
     std::optional<Rated> rated;
     {
         Fsrs::Card card;
-        Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ?");
-        select.Bind(1, formula);
+        Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ? AND kind = ?");
+        select.Bind(1, formula).Bind(2, KindName(kind));
         if (select.Next())
             card = CardOf(select, now);
         if (select.Ok()) {
             const Fsrs::Outcome result = Fsrs::Review(card, rating, now, Fsrs::StudyDay(now, offset), parameters);
             const Fsrs::Card &c = result.card;
             Statement log(db_, "INSERT INTO review(formula, reviewed_at, rating, elapsed_days, duration_ms, lines, "
-                               "lines_right, stability, difficulty, due, utc_offset, uid) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                               "lines_right, stability, difficulty, due, utc_offset, uid, kind) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             log.Bind(1, formula).Bind(2, IsoTime(now)).Bind(3, qint64(rating));
             if (result.elapsedDays)
                 log.Bind(4, qint64(*result.elapsedDays));
@@ -622,7 +658,8 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
             known(7, info.linesRight);
             const QString uid = NewUid();
             log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due)).Bind(11, qint64(offset)).Bind(12, uid);
-            if (log.Run() && WriteCard(formula, c))
+            log.Bind(13, KindName(kind));
+            if (log.Run() && WriteCard(formula, kind, c))
                 rated = Rated{result, uid};
         }
     }
@@ -634,15 +671,16 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
     return rated;
 }
 
-bool Store::WriteCard(const QString &formula, const Fsrs::Card &c)
+bool Store::WriteCard(const QString &formula, Kind kind, const Fsrs::Card &c)
 {
     if (c.IsNew()) {
-        Statement remove(db_, "DELETE FROM card WHERE formula = ?");
-        remove.Bind(1, formula);
+        Statement remove(db_, "DELETE FROM card WHERE formula = ? AND kind = ?");
+        remove.Bind(1, formula).Bind(2, KindName(kind));
         return remove.Run();
     }
     Statement write(db_, "INSERT OR REPLACE INTO card(formula, state, due, stability, difficulty, reps, lapses, "
-                         "last_review, last_day) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         "last_review, last_day, kind) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    write.Bind(10, KindName(kind));
     write.Bind(1, formula)
         .Bind(2, qint64(ReviewState))
         .Bind(3, IsoTime(c.due))
@@ -655,19 +693,20 @@ bool Store::WriteCard(const QString &formula, const Fsrs::Card &c)
     return write.Run();
 }
 
-bool Store::Replay(const Fsrs::Parameters &parameters, const QString *formula)
+bool Store::Replay(const Fsrs::Parameters &parameters, const QString *formula, Kind kind)
 {
     // The log in the order it was written, which is the table's own: ordered
     // by formula it would be read through the index, page by page out of
-    // order. One formula's through its index.
+    // order. One formula's through its index. A card is named by its
+    // formula and kind, as the log holds them.
     QHash<QByteArray, Fsrs::Card> cards;
-    Statement select(db_, formula ? "SELECT formula, reviewed_at, rating, utc_offset FROM review "
-                                    "WHERE formula = ? AND " Counted " ORDER BY id"
-                                  : "SELECT formula, reviewed_at, rating, utc_offset FROM review "
+    Statement select(db_, formula ? "SELECT formula || char(31) || kind, reviewed_at, rating, utc_offset FROM review "
+                                    "WHERE formula = ? AND kind = ? AND " Counted " ORDER BY id"
+                                  : "SELECT formula || char(31) || kind, reviewed_at, rating, utc_offset FROM review "
                                     "WHERE " Counted " ORDER BY id");
     LocalOffsets local;
     if (formula)
-        select.Bind(1, *formula);
+        select.Bind(1, *formula).Bind(2, KindName(kind));
     while (select.Next()) {
         const int rating = int(select.Int(2));
         const auto at = ParseIsoTime(select.Text(1));
@@ -681,14 +720,19 @@ bool Store::Replay(const Fsrs::Parameters &parameters, const QString *formula)
         return Fail({});
     // Every card is written anew: one whose reviews were all taken back goes.
     if (formula) {
-        if (!WriteCard(*formula, cards.value(formula->toUtf8())))
+        if (!WriteCard(*formula, kind, cards.value(formula->toUtf8() + '\x1f' + KindName(kind).toUtf8())))
             return Fail({});
     } else {
         if (!Exec("DELETE FROM card"))
             return false;
-        for (auto it = cards.cbegin(); it != cards.cend(); ++it)
-            if (!WriteCard(QString::fromUtf8(it.key()), it.value()))
+        for (auto it = cards.cbegin(); it != cards.cend(); ++it) {
+            const qsizetype split = it.key().lastIndexOf('\x1f');
+            const std::optional<Kind> of = KindNamed(QString::fromUtf8(it.key().mid(split + 1)));
+            if (!of)
+                continue; // no kind of ours: nothing to schedule
+            if (!WriteCard(QString::fromUtf8(it.key().left(split)), *of, it.value()))
                 return Fail({});
+        }
     }
     return true;
 }
@@ -716,14 +760,15 @@ std::optional<Fsrs::Card> Store::Undo(const QString &review, const QString &form
     std::optional<Fsrs::Card> card;
     QString refused;
     {
-        Statement find(db_, "SELECT id FROM review WHERE uid = ? AND formula = ? AND " Counted);
+        Statement find(db_, "SELECT id, kind FROM review WHERE uid = ? AND formula = ? AND " Counted);
         find.Bind(1, review).Bind(2, formula);
-        if (find.Next()) {
+        const std::optional<Kind> kind = find.Next() ? KindNamed(find.Text(1)) : std::nullopt;
+        if (kind) {
             Statement undo(db_, "INSERT INTO undo(review_id, undone_at) VALUES (?, ?)");
             undo.Bind(1, find.Int(0)).Bind(2, IsoTime(now));
-            if (undo.Run() && Replay(parameters, &formula)) {
-                Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ?");
-                select.Bind(1, formula);
+            if (undo.Run() && Replay(parameters, &formula, *kind)) {
+                Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ? AND kind = ?");
+                select.Bind(1, formula).Bind(2, KindName(*kind));
                 card = select.Next() ? CardOf(select, now) : Fsrs::Card{};
                 if (!select.Ok())
                     card.reset();
@@ -763,8 +808,8 @@ QList<Review> Store::ReviewsSince(qint64 since)
     QList<Review> reviews;
     if (!db_)
         return reviews;
-    Statement select(db_, "SELECT formula, reviewed_at, rating, elapsed_days, uid FROM review WHERE reviewed_at >= ? "
-                          "AND " Counted " ORDER BY id");
+    Statement select(db_, "SELECT formula, reviewed_at, rating, elapsed_days, uid, kind FROM review "
+                          "WHERE reviewed_at >= ? AND " Counted " ORDER BY id");
     select.Bind(1, IsoTime(since));
     while (select.Next()) {
         Review review;
@@ -774,6 +819,10 @@ QList<Review> Store::ReviewsSince(qint64 since)
         if (!select.IsNull(3))
             review.elapsedDays = select.Int(3);
         review.uid = select.Text(4);
+        const std::optional<Kind> kind = KindNamed(select.Text(5));
+        if (!kind)
+            continue;
+        review.kind = *kind;
         reviews.append(review);
     }
     return reviews;
@@ -916,9 +965,9 @@ bool Store::ExportCsv(const QString &path)
     // the clock it was made on, with its offset; the rating's name; and when
     // it was taken back, for a review that no longer counts.
     QByteArray out("\xEF\xBB\xBF""id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                   "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at,uid\r\n");
+                   "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at,uid,kind\r\n");
     Statement select(db_, "SELECT id, formula, reviewed_at, rating, elapsed_days, duration_ms, lines, lines_right, "
-                          "stability, difficulty, due, utc_offset, undone_at, uid FROM review "
+                          "stability, difficulty, due, utc_offset, undone_at, uid, kind FROM review "
                           "LEFT JOIN undo ON undo.review_id = review.id ORDER BY id");
     constexpr int Columns = 12;
     LocalOffsets clock;
@@ -933,7 +982,7 @@ bool Store::ExportCsv(const QString &path)
             local = QDateTime::fromSecsSinceEpoch(*at, Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
         }
         row << local << RatingName(int(select.Int(3))) << (select.IsNull(12) ? QString() : field(select.Text(12)))
-            << field(select.Text(13));
+            << field(select.Text(13)) << field(select.Text(14));
         out += row.join(u',').toUtf8() + "\r\n";
         if (out.size() > (1 << 20)) {
             file.write(out);
@@ -946,6 +995,40 @@ bool Store::ExportCsv(const QString &path)
     }
     file.write(out);
     return file.commit() || Fail(file.errorString());
+}
+
+QString KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Verse:
+        return QStringLiteral("verse");
+    case Kind::Composition:
+        return QStringLiteral("composition");
+    case Kind::Name:
+        return QStringLiteral("name");
+    }
+    return {};
+}
+
+std::optional<Kind> KindNamed(QStringView name)
+{
+    for (const Kind kind : Kinds)
+        if (name == KindName(kind))
+            return kind;
+    return std::nullopt;
+}
+
+QString KindTitle(Kind kind)
+{
+    switch (kind) {
+    case Kind::Verse:
+        return QStringLiteral("背诵");
+    case Kind::Composition:
+        return QStringLiteral("组成");
+    case Kind::Name:
+        return QStringLiteral("方名");
+    }
+    return {};
 }
 
 QString RatingName(int rating)

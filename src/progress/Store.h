@@ -16,6 +16,18 @@ struct sqlite3;
 
 namespace Progress {
 
+// What is recalled of a formula: each is a card of its own, scheduled on its
+// own. Its verse (背诵), its herbs (组成: typed, or filled into the verse),
+// its name from its verse and herbs (方名).
+enum class Kind { Verse, Composition, Name };
+inline constexpr int KindCount = 3;
+inline constexpr Kind Kinds[KindCount] = {Kind::Verse, Kind::Composition, Kind::Name};
+// As the store and the CSV write it: verse, composition, name.
+QString KindName(Kind kind);
+std::optional<Kind> KindNamed(QStringView name);
+// As the user meets it: 背诵, 组成, 方名.
+QString KindTitle(Kind kind);
+
 // What a rating recorded besides the rating itself.
 struct ReviewInfo
 {
@@ -45,12 +57,14 @@ struct Extent
 // The settings kept in the store.
 inline const QString RetentionKey = QStringLiteral("desired_retention");
 inline const QString NewPerDayKey = QStringLiteral("new_per_day");
+inline const QString ReviewKindsKey = QStringLiteral("review_kinds"); // verse,composition
 constexpr double MinimumRetention = 0.80, MaximumRetention = 0.97;
 
 // One review as the log keeps it.
 struct Review
 {
     QString formula;
+    Kind kind = Kind::Verse;
     qint64 at = 0; // UTC seconds
     int rating = 0;
     std::optional<qint64> elapsedDays;
@@ -62,7 +76,7 @@ class Store
 public:
     // Written in `PRAGMA application_id` ("BRVD") and `user_version`.
     static constexpr int ApplicationId = 0x42525644;
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
 
     enum class Status { Ok, NotAStore, Damaged, Newer, CannotOpen };
 
@@ -86,15 +100,16 @@ public:
     // else a message in `why`. Opens it read-only and changes nothing.
     static Status Check(const QString &path, QString *why);
 
-    QHash<QString, Fsrs::Card> Cards();
-    // Records `rating` of `formula` at `now`, on a clock `offset` seconds east
+    // The cards of `kind`, by formula.
+    QHash<QString, Fsrs::Card> Cards(Kind kind = Kind::Verse);
+    // Records `rating` of `formula`'s card of `kind` at `now`, on a clock `offset` seconds east
     // of UTC, from the card as the store has it; the card after the rating
     // and the review's row, or nothing (Error() says why).
     std::optional<Rated> Rate(const QString &formula, Fsrs::Rating rating, qint64 now, int offset,
-                              const Fsrs::Parameters &parameters, const ReviewInfo &info);
+                              const Fsrs::Parameters &parameters, const ReviewInfo &info, Kind kind = Kind::Verse);
     // Takes back the review of `formula` with identity `review`: the log
-    // keeps it and notes when it was taken back, and the formula's card is
-    // worked out again from the reviews that still count. The card after,
+    // keeps it and notes when it was taken back, and the formula's card of
+    // the review's kind is worked out again from the reviews that still count. The card after,
     // new when none is left; nothing when no such review counts.
     std::optional<Fsrs::Card> Undo(const QString &review, const QString &formula, qint64 now,
                                    const Fsrs::Parameters &parameters);
@@ -134,10 +149,10 @@ private:
     bool Migrate();
     // Gives each review written before reviews had an identity its own.
     bool NameLegacyReviews();
-    // Writes `card` as the card of `formula`; a new card is no row at all.
-    bool WriteCard(const QString &formula, const Fsrs::Card &card);
-    // Works out the cards again from the log: of `formula`, or of all.
-    bool Replay(const Fsrs::Parameters &parameters, const QString *formula);
+    // Writes `card` as the card of `formula` of `kind`; a new card is no row at all.
+    bool WriteCard(const QString &formula, Kind kind, const Fsrs::Card &card);
+    // Works out the cards again from the log: of `formula`'s of `kind`, or of all.
+    bool Replay(const Fsrs::Parameters &parameters, const QString *formula, Kind kind = Kind::Verse);
     static Progress::Extent ExtentOf(sqlite3 *db);
 
     sqlite3 *db_ = nullptr;

@@ -96,7 +96,7 @@ void Tracker::OpenExisting()
             break;
         }
     }
-    cards_ = store_.Cards();
+    LoadCards();
     LoadSettings();
 }
 
@@ -114,6 +114,35 @@ void Tracker::LoadSettings()
     bool ok = false;
     const int fresh = store_.Setting(NewPerDayKey, QString()).toInt(&ok);
     newPerDay_ = ok ? std::clamp(fresh, 0, MaximumNewPerDay) : 10;
+    reviewKinds_.clear();
+    const QStringList named = store_.Setting(ReviewKindsKey, KindName(Kind::Verse)).split(u',');
+    for (const Kind kind : Kinds)
+        if (named.contains(KindName(kind)))
+            reviewKinds_.append(kind);
+}
+
+void Tracker::LoadCards()
+{
+    for (const Kind kind : Kinds)
+        cards_[int(kind)] = store_.Cards(kind);
+}
+
+QString Tracker::SetReviewKinds(const QList<Kind> &kinds)
+{
+    QList<Kind> ordered;
+    QStringList names;
+    for (const Kind kind : Kinds)
+        if (kinds.contains(kind)) {
+            ordered.append(kind);
+            names.append(KindName(kind));
+        }
+    if (ordered == reviewKinds_)
+        return {};
+    if (!store_.SetSetting(ReviewKindsKey, names.join(u',')))
+        return QStringLiteral("设置未能保存：%1").arg(store_.Error());
+    reviewKinds_ = ordered;
+    emit Changed();
+    return {};
 }
 
 qint64 Tracker::DayStart(qint64 time)
@@ -138,7 +167,7 @@ QString Tracker::SetRetention(double retention)
     if (!store_.SetSetting(RetentionKey, QString::number(retention, 'f', 2)) || !store_.Reschedule(parameters))
         return QStringLiteral("设置未能保存：%1").arg(store_.Error());
     parameters_ = parameters;
-    cards_ = store_.Cards();
+    LoadCards();
     emit Changed();
     return {};
 }
@@ -155,9 +184,9 @@ QString Tracker::SetNewPerDay(int count)
     return {};
 }
 
-std::array<int, 4> Tracker::Intervals(const QString &key) const
+std::array<int, 4> Tracker::Intervals(const QString &key, Kind kind) const
 {
-    const Fsrs::Card card = Card(key);
+    const Fsrs::Card card = Card(key, kind);
     const qint64 now = Now();
     std::array<int, 4> days{};
     const qint64 day = Fsrs::StudyDay(now, OffsetAt(now));
@@ -171,15 +200,15 @@ int Tracker::OffsetAt(qint64 time)
     return QDateTime::fromSecsSinceEpoch(time).offsetFromUtc();
 }
 
-QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, QString *review)
+QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, QString *review, Kind kind)
 {
     const qint64 now = Now();
-    const auto rated = store_.Rate(key, rating, now, OffsetAt(now), parameters_, info);
+    const auto rated = store_.Rate(key, rating, now, OffsetAt(now), parameters_, info, kind);
     if (!rated)
         return QStringLiteral("评分未能保存：%1").arg(store_.Error());
     if (review)
         *review = rated->review;
-    cards_.insert(key, rated->outcome.card);
+    cards_[int(kind)].insert(key, rated->outcome.card);
     BackUpToday(now);
     emit Changed();
     return {};
@@ -191,7 +220,7 @@ QString Tracker::Undo(const QString &review, const QString &key)
     if (!card)
         return QStringLiteral("未能撤销评分：%1").arg(store_.Error());
     unsaved_ = Recording();
-    cards_ = store_.Cards();
+    LoadCards();
     emit Changed();
     return {};
 }
@@ -308,10 +337,15 @@ QString Tracker::TakeBackupWarning()
 
 void Tracker::Refresh()
 {
-    cards_ = store_.Cards();
+    LoadCards();
 }
 
 Queue Tracker::Today()
+{
+    return Today(reviewKinds_);
+}
+
+Queue Tracker::Today(const QList<Kind> &kinds)
 {
     Refresh();
     const qint64 now = Now();
@@ -319,44 +353,58 @@ Queue Tracker::Today()
     struct Due
     {
         double retrievability;
-        int order;
+        Item item;
     };
+    // The due cards of every kind together, the least well remembered first.
     QList<Due> due;
-    QList<int> fresh;
-    for (int i = 0; i < formulas_.size(); ++i) {
-        const auto card = cards_.constFind(formulas_[i].key);
-        if (card == cards_.cend() || card->IsNew())
-            fresh.append(i);
-        else if (card->due < end)
-            due.append({Fsrs::RetrievabilityAt(*card, now, parameters_), i});
+    std::array<QStringList, KindCount> fresh;
+    for (const Kind kind : kinds) {
+        const QHash<QString, Fsrs::Card> &cards = cards_[int(kind)];
+        for (const Formula &formula : formulas_) {
+            const auto card = cards.constFind(formula.key);
+            if (card == cards.cend() || card->IsNew())
+                fresh[int(kind)].append(formula.key);
+            else if (card->due < end)
+                due.append({Fsrs::RetrievabilityAt(*card, now, parameters_), {formula.key, kind}});
+        }
     }
     std::stable_sort(due.begin(), due.end(), [](const Due &a, const Due &b) { return a.retrievability < b.retrievability; });
-    // New formulas already begun today count against the day's limit, and
-    // one whose latest rating today was Again stays in today's review, after
-    // the due ones, whatever window was closed since.
-    int begun = 0;
-    QStringList again;
+    // New cards already begun today count against their kind's limit for
+    // the day, and one whose latest rating today was Again stays in today's
+    // review, after the due ones, whatever window was closed since.
+    std::array<int, KindCount> begun{};
+    QList<Item> again;
     for (const Review &review : store_.ReviewsSince(DayStart(now))) {
-        begun += !review.elapsedDays.has_value();
-        again.removeOne(review.formula);
+        if (!kinds.contains(review.kind))
+            continue;
+        begun[int(review.kind)] += !review.elapsedDays.has_value();
+        const Item item{review.formula, review.kind};
+        again.removeOne(item);
         if (review.rating == Fsrs::Again && keys_.contains(review.formula))
-            again.append(review.formula);
+            again.append(item);
     }
-    const int room = std::max(0, newPerDay_ - begun);
     Queue queue;
     for (const Due &d : due)
-        if (!again.contains(formulas_[d.order].key))
-            queue.keys << formulas_[d.order].key;
-    queue.keys += again;
-    queue.reviews = int(queue.keys.size());
-    queue.fresh = int(std::min<qsizetype>(room, fresh.size()));
-    for (int i = 0; i < queue.fresh; ++i)
-        queue.keys << formulas_[fresh[i]].key;
+        if (!again.contains(d.item))
+            queue.items << d.item;
+    queue.items += again;
+    queue.reviews = int(queue.items.size());
+    // Then the new ones, a day's worth of each kind, in the text's order.
+    for (const Kind kind : kinds) {
+        const qsizetype room = std::max(0, newPerDay_ - begun[int(kind)]);
+        const QStringList &keys = fresh[int(kind)];
+        for (qsizetype i = 0; i < std::min(room, keys.size()); ++i)
+            queue.items << Item{keys[i], kind};
+    }
+    queue.fresh = int(queue.items.size()) - queue.reviews;
+    for (const Item &item : std::as_const(queue.items))
+        queue.keys << item.key;
     return queue;
 }
 
-Summary Tracker::Figures()
+Summary Tracker::Figures(Kind kind)
 {
+    const QHash<QString, Fsrs::Card> &cards = cards_[int(kind)];
     Summary summary;
     const qint64 now = Now();
     // The ends of the study days counted, ahead from today and behind to it.
@@ -371,8 +419,8 @@ Summary Tracker::Figures()
 
     summary.dueByDay.fill(0, Summary::DaysAhead);
     for (const Formula &formula : formulas_) {
-        const auto card = cards_.constFind(formula.key);
-        if (card == cards_.cend() || card->IsNew())
+        const auto card = cards.constFind(formula.key);
+        if (card == cards.cend() || card->IsNew())
             continue;
         ++summary.learnt;
         const int day = dayOf(ahead, card->due);
@@ -387,6 +435,8 @@ Summary Tracker::Figures()
     summary.reviewedByDay.fill(0, Summary::DaysBehind);
     const qint64 month = now - 30 * Fsrs::Day;
     for (const Review &review : store_.ReviewsSince(DayEnd(now, -Summary::DaysBehind))) {
+        if (review.kind != kind)
+            continue;
         const int day = dayOf(behind, review.at);
         if (day < Summary::DaysBehind)
             ++summary.reviewedByDay[day];
@@ -421,7 +471,7 @@ QString Tracker::TurnOff()
         if (QFileInfo::exists(file) && !QFile::remove(file))
             left << Native(file);
     store_.OpenMemory();
-    cards_.clear();
+    LoadCards();
     LoadSettings();
     emit Changed();
     return left.isEmpty() ? QString() : QStringLiteral("无法删除 %1").arg(left.join(QStringLiteral("、")));
@@ -455,7 +505,7 @@ QString Tracker::Restore(const QString &path, QString *kept)
     } else if (!store_.LoadFrom(path)) {
         return QStringLiteral("恢复失败：%1").arg(store_.Error());
     }
-    cards_ = store_.Cards();
+    LoadCards();
     LoadSettings();
     unsaved_ = false;
     emit Restored();

@@ -24,9 +24,18 @@ struct Formula
     int group = 0; // index in Tracker::Groups()
 };
 
+// A card: a formula's, of one kind.
+struct Item
+{
+    QString key;
+    Kind kind = Kind::Verse;
+    bool operator==(const Item &other) const { return key == other.key && kind == other.kind; }
+};
+
 struct Queue
 {
-    QStringList keys; // due ones, the least well remembered first, then new ones
+    QList<Item> items; // due ones, the least well remembered first, then new ones
+    QStringList keys;  // their formulas, in the same order
     int reviews = 0;
     int fresh = 0;
 };
@@ -80,18 +89,23 @@ public:
 
     double Retention() const { return parameters_.retention; }
     int NewPerDay() const { return newPerDay_; }
+    // The kinds today's review takes, in Kinds' order: the verse alone
+    // until the user turns others on. Kept in the store.
+    QList<Kind> ReviewKinds() const { return reviewKinds_; }
+    QString SetReviewKinds(const QList<Kind> &kinds);
     // Kept in the store; a new retention reschedules every card from its history.
     QString SetRetention(double retention);
     QString SetNewPerDay(int count);
     Fsrs::Parameters Parameters() const { return parameters_; }
 
-    Fsrs::Card Card(const QString &key) const { return cards_.value(key); }
+    Fsrs::Card Card(const QString &key, Kind kind = Kind::Verse) const { return cards_[int(kind)].value(key); }
     // The days to the next review for each rating, Again to Easy, if rated now.
-    std::array<int, 4> Intervals(const QString &key) const;
+    std::array<int, 4> Intervals(const QString &key, Kind kind = Kind::Verse) const;
     // Records a rating; an empty string, or why it could not be saved. The
     // review's identity in `review`, to take it back by. The first rating of
     // a study day backs the store up (see Backups()).
-    QString Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, QString *review = nullptr);
+    QString Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo &info, QString *review = nullptr,
+                 Kind kind = Kind::Verse);
     // Takes back the rating of formula `key` with identity `review`; an
     // empty string, or why not.
     QString Undo(const QString &review, const QString &key);
@@ -119,8 +133,11 @@ public:
 
     // Reads the cards again, for ratings another reader made.
     void Refresh();
+    // Today's review, of the kinds turned on.
     Queue Today();
-    Summary Figures();
+    Queue Today(const QList<Kind> &kinds);
+    // The figures of one kind's cards.
+    Summary Figures(Kind kind = Kind::Verse);
 
     // Each returns an empty string, or what went wrong.
     QString TurnOn();
@@ -143,6 +160,7 @@ signals:
 
 private:
     void LoadSettings();
+    void LoadCards();
     void OpenExisting();
     void BackUpToday(qint64 now);
     // Writes the backup of the study day that began at `day` (replacing the
@@ -155,7 +173,8 @@ private:
     QList<Formula> formulas_;
     QStringList groups_;
     QHash<QString, int> keys_;
-    QHash<QString, Fsrs::Card> cards_;
+    std::array<QHash<QString, Fsrs::Card>, KindCount> cards_; // by Kind
+    QList<Kind> reviewKinds_{Kind::Verse};
     Fsrs::Parameters parameters_;
     int newPerDay_ = 10;
     std::function<qint64()> clock_;

@@ -129,6 +129,7 @@ private slots:
     void twoReaders();
     void backupRestoreExport();
     void migrationNamesReviews();
+    void kindsAreCardsOfTheirOwn();
     void identityAcrossRestores_data();
     void identityAcrossRestores();
     void daysBackupKeptCurrent();
@@ -347,7 +348,7 @@ INSERT INTO card VALUES ('%1', 2, '2026-05-13T00:00:00Z', 2.3065, 2.1112, 2, 0, 
     Fixture fixture; // for its clock only
     Tracker tracker(nullptr, path);
     QVERIFY(tracker.Recording());
-    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"3"});
+    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"4"});
     // Each review named, alike in every copy of the store made before.
     QCOMPARE(Rows(path, "SELECT count(DISTINCT uid) FROM review WHERE length(uid) = 32"), QStringList{"2"});
     // Nothing of the log is lost or rewritten: the reviews made before have
@@ -425,10 +426,10 @@ void TestProgress::undoRating()
     QVERIFY(exported.open(QIODevice::ReadOnly));
     const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 4);
-    // undone_at, then the review's identity
-    QCOMPARE(rows[1].section(u',', -2), IsoTime(fixture.now) + u',' + first);
-    QCOMPARE(rows[2].section(u',', -2), IsoTime(fixture.now) + u',' + second);
-    QCOMPARE(rows[3].section(u',', -2), u',' + third);
+    // undone_at, then the review's identity and kind
+    QCOMPARE(rows[1].section(u',', -3), IsoTime(fixture.now) + u',' + first + QStringLiteral(",verse"));
+    QCOMPARE(rows[2].section(u',', -3), IsoTime(fixture.now) + u',' + second + QStringLiteral(",verse"));
+    QCOMPARE(rows[3].section(u',', -3), u',' + third + QStringLiteral(",verse"));
 }
 
 void TestProgress::automaticBackups()
@@ -887,12 +888,12 @@ void TestProgress::backupRestoreExport()
     const QStringList rows = QString::fromUtf8(exported.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 2);
     QVERIFY(rows[0].endsWith(QStringLiteral("id,formula,reviewed_at,rating,elapsed_days,duration_ms,lines,lines_right,"
-                                            "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at,uid")));
+                                            "stability,difficulty,due,utc_offset,reviewed_at_local,rating_name,undone_at,uid,kind")));
     QVERIFY2(rows[1].startsWith(QStringLiteral("1,幼科/回春丹,2026-03-04T10:00:00Z,2,,1234,4,3,1.2931,")),
              qPrintable(rows[1]));
     // The same moment on the clock it was made on, with its offset; the rating by name.
     const QStringList columns = rows[1].split(u',');
-    QCOMPARE(columns.size(), 16);
+    QCOMPARE(columns.size(), 17);
     const int offset = QDateTime::fromSecsSinceEpoch(Start).offsetFromUtc();
     QCOMPARE(columns[11], QString::number(offset));
     const QDateTime local = QDateTime::fromString(columns[12], Qt::ISODate);
@@ -939,13 +940,18 @@ INSERT INTO card VALUES ('补益之剂/升阳益胃汤', 2, '2026-05-11T13:01:00
     QVERIFY(QFile::copy(path, backup));
     Tracker tracker(nullptr, path);
     QVERIFY(tracker.Recording());
-    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"3"});
+    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"4"});
     // Nothing lost or changed: every row as it was, with an identity of its
-    // own; the one taken back still taken back.
+    // own, the verse's; the one taken back still taken back; the cards as
+    // they were, the verse's.
     QCOMPARE(Rows(path, "SELECT id || ',' || rating || ',' || duration_ms FROM review ORDER BY id"),
              (QStringList{"1,3,5000", "2,1,7000", "3,4,3000"}));
     QCOMPARE(Rows(path, "SELECT count(DISTINCT uid) FROM review WHERE length(uid) = 32"), QStringList{"3"});
     QCOMPARE(Rows(path, "SELECT review_id FROM undo"), QStringList{"3"});
+    QCOMPARE(Rows(path, "SELECT DISTINCT kind FROM review"), QStringList{"verse"});
+    QCOMPARE(Rows(path, "SELECT formula || ',' || kind || ',' || due || ',' || last_day FROM card ORDER BY formula"),
+             (QStringList{"补益之剂/升阳益胃汤,verse,2026-05-11T13:01:00Z,20583",
+                          "补益之剂/四君子汤,verse,2026-05-12T13:00:00Z,20583"}));
     QCOMPARE(tracker.Held().reviews, 2);
     QCOMPARE(tracker.Card(QStringLiteral("补益之剂/四君子汤")).reps, 1);
     QCOMPARE(tracker.Card(QStringLiteral("补益之剂/升阳益胃汤")).reps, 1);
@@ -961,6 +967,85 @@ INSERT INTO card VALUES ('补益之剂/升阳益胃汤', 2, '2026-05-11T13:01:00
     QCOMPARE(tracker.Undo(legacy, QStringLiteral("补益之剂/升阳益胃汤")), QString());
     QVERIFY(tracker.Card(QStringLiteral("补益之剂/升阳益胃汤")).IsNew());
     QCOMPARE(IntegrityOf(path), QStringLiteral("ok"));
+}
+
+void TestProgress::kindsAreCardsOfTheirOwn()
+{
+    Fixture fixture;
+    auto tracker = fixture.Open();
+    QCOMPARE(tracker->TurnOn(), QString());
+    const QList<Formula> formulas = tracker->Formulas();
+    const QString first = formulas[0].key, second = formulas[1].key;
+    QCOMPARE(tracker->ReviewKinds(), QList<Kind>{Kind::Verse});
+
+    // The verse and the herbs of one formula are two cards: a rating of one
+    // leaves the other new, and taking it back leaves the other as it was.
+    QVERIFY(tracker->Rate(first, Fsrs::Good, {}).isEmpty());
+    QString herbs;
+    QVERIFY(tracker->Rate(first, Fsrs::Again, {}, &herbs, Kind::Composition).isEmpty());
+    QCOMPARE(tracker->Card(first).reps, 1);
+    QCOMPARE(tracker->Card(first, Kind::Composition).reps, 1);
+    QVERIFY(tracker->Card(first, Kind::Name).IsNew());
+    QVERIFY(tracker->Card(first).stability > tracker->Card(first, Kind::Composition).stability);
+    const Fsrs::Card verse = tracker->Card(first);
+    QCOMPARE(tracker->Undo(herbs, first), QString());
+    QVERIFY(tracker->Card(first, Kind::Composition).IsNew());
+    QCOMPARE(tracker->Card(first).due, verse.due);
+    QCOMPARE(tracker->Card(first).stability, verse.stability);
+    QVERIFY(tracker->Rate(first, Fsrs::Again, {}, &herbs, Kind::Composition).isEmpty());
+
+    // Today's review of the verse alone, until others are turned on; kept.
+    QCOMPARE(tracker->Today().items.size(), 9);
+    QVERIFY(std::all_of(tracker->Today().items.cbegin(), tracker->Today().items.cend(),
+                        [](const Item &item) { return item.kind == Kind::Verse; }));
+    QCOMPARE(tracker->SetReviewKinds({Kind::Name, Kind::Composition}), QString());
+    tracker = fixture.Open();
+    QCOMPARE(tracker->ReviewKinds(), (QList<Kind>{Kind::Composition, Kind::Name}));
+    QCOMPARE(tracker->SetReviewKinds({Kind::Verse, Kind::Composition}), QString());
+    // The herbs rated Again come back today; then a day's new ones of each
+    // kind: the verse's nine left (one begun today), the herbs' nine.
+    Queue queue = tracker->Today();
+    QCOMPARE(queue.reviews, 1);
+    QCOMPARE(queue.items.first(), (Item{first, Kind::Composition}));
+    QCOMPARE(queue.fresh, 18);
+    QCOMPARE(queue.items[1], (Item{second, Kind::Verse}));
+    QCOMPARE(queue.items[10], (Item{second, Kind::Composition}));
+    QCOMPARE(queue.keys.size(), queue.items.size());
+
+    // Each kind's card falls due on its own study day: the herbs, weak, a
+    // day or two on; the verse later. Both due once enough days pass, the
+    // less well remembered first.
+    QVERIFY(tracker->Rate(first, Fsrs::Hard, {}, nullptr, Kind::Composition).isEmpty());
+    tracker->SetNewPerDay(0);
+    const auto due = [&tracker] { return tracker->Today().items; };
+    QCOMPARE(due(), QList<Item>{});
+    fixture.now = tracker->Card(first, Kind::Composition).due;
+    QCOMPARE(due(), (QList<Item>{{first, Kind::Composition}}));
+    fixture.now = std::max(tracker->Card(first).due, tracker->Card(first, Kind::Composition).due) + 30 * Fsrs::Day;
+    QCOMPARE(due(), (QList<Item>{{first, Kind::Composition}, {first, Kind::Verse}}));
+    QCOMPARE(tracker->Today({Kind::Verse}).items, (QList<Item>{{first, Kind::Verse}}));
+    QCOMPARE(tracker->Figures(Kind::Verse).learnt, 1);
+    QCOMPARE(tracker->Figures(Kind::Name).learnt, 0);
+    QCOMPARE(tracker->Figures(Kind::Composition).reviewedByDay.size(), Summary::DaysBehind);
+
+    // The log says whose each review is; the CSV too.
+    QCOMPARE(Rows(fixture.Path(), "SELECT kind FROM review WHERE id NOT IN (SELECT review_id FROM undo) ORDER BY id"),
+             (QStringList{"verse", "composition", "composition"}));
+    const QString csv = fixture.folder.filePath(QStringLiteral("log.csv"));
+    QCOMPARE(tracker->Export(csv), QString());
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 5);
+    QVERIFY(rows[1].endsWith(QStringLiteral(",verse")));
+    QVERIFY(rows[2].endsWith(QStringLiteral(",composition")));
+    // A new retention replays every kind's cards from the log.
+    const double before = tracker->Card(first, Kind::Composition).stability;
+    QCOMPARE(tracker->SetRetention(0.95), QString());
+    QCOMPARE(tracker->Card(first, Kind::Composition).stability, before);
+    QVERIFY(!tracker->Card(first, Kind::Composition).IsNew());
+    QCOMPARE(tracker->Card(first).reps, 1);
+    QCOMPARE(IntegrityOf(fixture.Path()), QStringLiteral("ok"));
 }
 
 void TestProgress::identityAcrossRestores_data()
