@@ -11,6 +11,27 @@ namespace {
 constexpr qsizetype MostWords = 64;
 constexpr qsizetype LongestWord = 32;
 
+// No herb's name has more syllables than this.
+constexpr qsizetype MostSyllables = 6;
+
+// A word of pinyin, lower case, its tone marks or digits dropped (bái, bai2:
+// bai; lǜ, lv: lu); empty for a word with anything else in it.
+QString PlainPinyin(const QString &word)
+{
+    QString plain;
+    for (const QChar c : word.normalized(QString::NormalizationForm_D)) {
+        if (c.isMark() || (c >= u'1' && c <= u'5'))
+            continue;
+        if (c == u'v' || c == u'V')
+            plain += u'u'; // ü, as the readings spell it without its marks
+        else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            plain += c.toLower();
+        else
+            return {};
+    }
+    return plain;
+}
+
 QString Toneless(const HerbEntry &herb)
 {
     QString joined;
@@ -48,31 +69,56 @@ HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula
     }
     static const QRegularExpression separators(QStringLiteral("[\\s、，,；;。.／/]+"));
     const QStringList words = typed.split(separators, Qt::SkipEmptyParts).mid(0, MostWords);
-    QSet<QString> typedHerbs;
-    QStringList extra;
-    for (const QString &raw : words) {
-        const QString word = raw.left(LongestWord);
-        QString simplified = simplify ? simplify(word) : word;
+    // What characters name: the formula's own herb by its name, or by the
+    // verse's characters for it (甘草 where the verse writes 甘草 for 炙甘草),
+    // before any other herb of that name; else a formula's name, standing
+    // for its herbs as the verses build one on another.
+    const auto named = [&](const QString &simplified) {
         QStringList meant;
-        // The formula's own herb by its name, or by the verse's characters
-        // for it (甘草 where the verse writes 甘草 for 炙甘草), before any
-        // other herb of that name.
         if (own.contains(simplified)) {
             meant << simplified;
         } else if (writtenFor.contains(simplified)) {
             meant = writtenFor.value(simplified);
         } else if (known.contains(simplified)) {
             meant << simplified;
-        } else if (const QString lower = simplified.toLower(); byPinyin.contains(lower)) {
-            meant << byPinyin.value(lower);
         } else {
-            // A formula's name: its herbs, as the verses build one on another.
             for (const Formula &other : table.formulas)
                 if (other.name == simplified) {
                     for (const Herb &herb : other.herbs)
                         meant << herb.name;
                     break;
                 }
+        }
+        return meant;
+    };
+    // A word typed: in characters, or in pinyin, read as the characters of
+    // the herb it spells.
+    const auto resolve = [&](const QString &word) {
+        const QString plain = PlainPinyin(word);
+        if (byPinyin.contains(plain))
+            return named(byPinyin.value(plain));
+        return named(simplify ? simplify(word) : word);
+    };
+    QSet<QString> typedHerbs;
+    QStringList extra;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        QString word = words[i].left(LongestWord);
+        QStringList meant = resolve(word);
+        // Pinyin with its syllables apart, as most type it: bai zhu.
+        if (meant.isEmpty() && !PlainPinyin(word).isEmpty()) {
+            QString joined = PlainPinyin(word);
+            for (qsizetype j = i + 1; j < std::min(words.size(), i + MostSyllables); ++j) {
+                const QString next = PlainPinyin(words[j].left(LongestWord));
+                if (next.isEmpty())
+                    break;
+                joined += next;
+                if (byPinyin.contains(joined)) {
+                    meant = named(byPinyin.value(joined));
+                    word = words.mid(i, j - i + 1).join(u' ');
+                    i = j;
+                    break;
+                }
+            }
         }
         check.words.append({word, meant.join(u'、')});
         if (meant.isEmpty()) {

@@ -152,6 +152,9 @@ private slots:
         QTest::newRow("the verse's shorthand") << sijunzi << "参、术、茯苓、甘草" << "" << "" << 3;
         QTest::newRow("traditional characters") << sijunzi << "人參，白朮，茯苓，炙甘草" << "" << "" << 3;
         QTest::newRow("full pinyin") << sijunzi << "renshen baizhu FULING zhigancao" << "" << "" << 3;
+        QTest::newRow("pinyin by syllables, toned") << sijunzi << "rén shēn bai2 zhu2 fu ling gān cǎo" << "" << "" << 3;
+        QTest::newRow("syllables that name no herb") << sijunzi << "ren shen bai zhu fu ling gan xx" << "炙甘草"
+                                                      << "gan、xx" << 1;
         QTest::newRow("typed twice, one missing") << sijunzi << "人参 人参 白术 茯苓" << "炙甘草" << "" << 2;
         QTest::newRow("a formula's name for its herbs") << "补益之剂/六君子汤" << "四君子汤 半夏 陈皮" << "" << "" << 3;
         QTest::newRow("the base's herb the derived one lacks") << "补益之剂/异功散" << "四君子汤 陈皮 半夏" << ""

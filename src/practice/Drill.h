@@ -1,0 +1,136 @@
+// Recalling what is in a formula, without widgets: its herbs typed from
+// memory (组成), the same filled into its verse one span at a time (填空),
+// and its name from its verse and herbs (方名). Each says what was right and
+// the rating it suggests; the window shows it and takes the rating.
+#pragma once
+
+#include "HerbCheck.h"
+
+namespace Composition {
+class Placement;
+}
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Practice {
+
+// Characters of a verse line of the formula: where a herb (or its name)
+// stands in it.
+struct Span
+{
+    int line = 0;   // among the formula's verse lines
+    int column = 0; // in the line, in UTF-16 units
+    int length = 0;
+    QStringList herbs; // the herbs the characters name, in standard names
+    bool operator==(const Span &other) const
+    {
+        return line == other.line && column == other.column && length == other.length && herbs == other.herbs;
+    }
+};
+
+using Simplify = std::function<QString(const QString &)>;
+
+// Where `formula`'s herbs, and its name, stand in the verse of the text's
+// formula `inText` as `placement` finds them: a span naming two herbs is one.
+struct Marks
+{
+    QList<Span> herbs;
+    QList<Span> names;
+};
+Marks MarksOf(const Composition::Placement &placement, int inText, const Composition::Formula &formula);
+
+// The herbs of one formula, typed in any order (组成), or into the gaps
+// of its verse (填空).
+class HerbDrill
+{
+public:
+    // `formula` is in `table`; `herbs` is Composition::Herbs(table); `lines`
+    // the formula's verse lines as the text has them, `spans` where its
+    // herbs stand in them (none where the verse was changed).
+    HerbDrill(const Composition::Table &table, const QList<Composition::HerbEntry> &herbs,
+              const Composition::Formula &formula, const QStringList &lines, const QList<Span> &spans,
+              Simplify simplify = {});
+
+    const Composition::Formula &Formula() const { return formula_; }
+    const QStringList &Lines() const { return lines_; }
+    const QList<Span> &Spans() const { return spans_; }
+
+    // 组成: what `typed` names so far (the formula's herbs, in its order),
+    // to tick them as they are typed; then the check, on Enter.
+    QStringList Named(const QString &typed) const;
+    const Composition::HerbCheck &Check(const QString &typed);
+
+    // 填空: the spans hidden, filled one by one, first to last.
+    int NextGap() const;            // the next span to fill, -1 when every one is shown
+    bool Fill(const QString &typed); // fills it: right when `typed` names its herbs
+    void Give();                     // shows it, not recalled
+    enum class Gap { Hidden, Right, Wrong, Given };
+    Gap GapState(int span) const { return gaps_.value(span).state; }
+    QString GapTyped(int span) const { return gaps_.value(span).typed; }
+
+    // Whether the drill is done (checked, or every gap shown), and the rating
+    // it suggests then: all right 良好 (3), one wrong 困难 (2), more 重来 (1).
+    bool Done() const;
+    int Suggested() const;
+    // Of the gaps: how many right.
+    int GapsRight() const;
+    // What the check found (组成).
+    const Composition::HerbCheck &Result() const { return result_; }
+    bool Checked() const { return checked_; }
+    // Back to the start: nothing typed, every gap hidden.
+    void Reset();
+
+private:
+    const Composition::Table &table_;
+    const QList<Composition::HerbEntry> &herbs_;
+    Composition::Formula formula_;
+    QStringList lines_;
+    QList<Span> spans_;
+    Simplify simplify_;
+    Composition::HerbCheck result_;
+    bool checked_ = false;
+    struct GapShown
+    {
+        Gap state = Gap::Hidden;
+        QString typed;
+    };
+    QList<GapShown> gaps_;
+};
+
+// The formula's name, from its verse (the name hidden where it stands) and
+// its herbs.
+class NameDrill
+{
+public:
+    NameDrill(const QString &name, const QStringList &lines, const QList<Span> &names, Simplify simplify = {});
+
+    const QString &Name() const { return name_; }
+    const QStringList &Lines() const { return lines_; }
+    // Where the verse names the formula: hidden until the check.
+    const QList<Span> &Names() const { return names_; }
+
+    // Right when `typed` is the name, in simplified or traditional characters,
+    // spaces and punctuation aside.
+    bool Check(const QString &typed);
+    bool Checked() const { return checked_; }
+    bool Right() const { return right_; }
+    QString Typed() const { return typed_; }
+    bool Done() const { return checked_; }
+    // 良好 (3) when right, else 重来 (1).
+    int Suggested() const { return right_ ? 3 : 1; }
+    void Reset();
+
+private:
+    QString name_;
+    QStringList lines_;
+    QList<Span> names_;
+    Simplify simplify_;
+    bool checked_ = false, right_ = false;
+    QString typed_;
+};
+
+} // namespace Practice

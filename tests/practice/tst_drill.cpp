@@ -1,0 +1,198 @@
+// Recalling what is in a formula, without widgets: the herbs typed in any
+// order, the gaps of the verse filled one by one, the name from the verse;
+// what each finds right and the rating it suggests.
+#include "Drill.h"
+#include "Placement.h"
+#include "Simplifier.h"
+
+#include <QTest>
+
+using namespace Practice;
+
+namespace {
+
+const Composition::Formula &Of(const QString &key)
+{
+    const Composition::Table &table = Composition::BuiltIn();
+    return table.formulas[table.byKey.value(key)];
+}
+
+// The built-in text's formula whose verse describes `key`.
+int InText(const QString &key)
+{
+    return Of(key).text;
+}
+
+QStringList VerseOf(const Composition::Placement &placement, int formula)
+{
+    QStringList lines;
+    const TextIndex::Index &index = placement.Index();
+    for (const int line : index.formulas[formula].verses)
+        lines << placement.Text().mid(index.LineStart(line), index.lines[line].length);
+    return lines;
+}
+
+// "0:0+1 人参": each span's line, column and length, and its herbs.
+QStringList Described(const QList<Span> &spans)
+{
+    QStringList described;
+    for (const Span &span : spans)
+        described << QStringLiteral("%1:%2+%3 %4").arg(span.line).arg(span.column).arg(span.length).arg(span.herbs.join(u'、'));
+    return described;
+}
+
+} // namespace
+
+class TestDrill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        herbs_ = Composition::Herbs(Composition::BuiltIn());
+        placement_ = std::make_unique<Composition::Placement>(Composition::BuiltIn(), Composition::BuiltIn().text);
+    }
+
+    // Where the herbs and the name stand in the verse: one span for two
+    // herbs written as one, a derived formula's in the verse of its base.
+    void marks_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("herbs");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("四君子汤") << "补益之剂/四君子汤"
+                              << QStringList{"0:8+1 人参", "0:9+1 白术", "0:10+2 茯苓", "0:12+2 炙甘草"}
+                              << QStringList{"0:0+4 "};
+        QTest::newRow("六君子汤, in its base's verse")
+            << "补益之剂/六君子汤" << QStringList{"0:8+1 人参", "0:9+1 白术", "0:10+2 茯苓", "0:12+2 炙甘草", "1:2+1 半夏", "1:3+1 陈皮"}
+            << QStringList{"1:5+2 "};
+        QTest::newRow("二地黄: two herbs, one span")
+            << "补益之剂/百合固金汤"
+            << QStringList{"0:0+2 百合", "0:4+3 生地黄、熟地黄", "0:8+2 玄参", "0:10+2 川贝母", "0:12+1 桔梗", "0:13+1 甘草",
+                           "1:0+2 麦冬", "1:2+2 白芍", "1:4+2 当归"}
+            << QStringList{"0:0+4 "};
+    }
+    void marks()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, herbs);
+        QFETCH(QStringList, names);
+        const Marks marks = MarksOf(*placement_, InText(key), Of(key));
+        QCOMPARE(Described(marks.herbs), herbs);
+        QCOMPARE(Described(marks.names), names);
+    }
+
+    // 组成: each herb ticked as it is typed, then the check and the rating
+    // it suggests.
+    void composition_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("suggested");
+        QTest::newRow("all, any order, shorthand") << "补益之剂/四君子汤" << "甘草 茯苓、术 参" << QStringList{"人参", "白术", "茯苓", "炙甘草"}
+                                                  << QStringList{} << QStringList{} << 3;
+        QTest::newRow("traditional, pinyin") << "补益之剂/四君子汤" << "人參 bai zhu 茯苓 甘草"
+                                             << QStringList{"人参", "白术", "茯苓", "炙甘草"} << QStringList{} << QStringList{} << 3;
+        QTest::newRow("one missing") << "补益之剂/四君子汤" << "人参 白术 茯苓" << QStringList{"人参", "白术", "茯苓"}
+                                     << QStringList{"炙甘草"} << QStringList{} << 2;
+        QTest::newRow("a base herb the derived one lacks is extra")
+            << "补益之剂/异功散" << "人参 白术 茯苓 甘草 陈皮 半夏" << QStringList{"人参", "白术", "茯苓", "炙甘草", "陈皮"}
+            << QStringList{} << QStringList{"半夏"} << 2;
+        QTest::newRow("typed twice counts once") << "补益之剂/四君子汤" << "人参 人参 白术 茯苓 甘草"
+                                                 << QStringList{"人参", "白术", "茯苓", "炙甘草"} << QStringList{} << QStringList{} << 3;
+        QTest::newRow("nothing") << "攻里之剂/大承气汤" << "" << QStringList{} << QStringList{"芒硝", "枳实", "厚朴", "大黄"}
+                                 << QStringList{} << 1;
+    }
+    void composition()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, extra);
+        QFETCH(int, suggested);
+        const Marks marks = MarksOf(*placement_, InText(key), Of(key));
+        HerbDrill drill(Composition::BuiltIn(), herbs_, Of(key), VerseOf(*placement_, InText(key)), marks.herbs,
+                        [this](const QString &text) { return simplifier_.Convert(text); });
+        QVERIFY(!drill.Done());
+        QCOMPARE(drill.Named(typed), named);
+        drill.Check(typed);
+        QVERIFY(drill.Done());
+        QCOMPARE(drill.Result().right, named);
+        QCOMPARE(drill.Result().missing, missing);
+        QCOMPARE(drill.Result().extra, extra);
+        QCOMPARE(drill.Suggested(), suggested);
+        drill.Reset();
+        QVERIFY(!drill.Done());
+    }
+
+    // 填空: the gaps filled in the verse's order, each by its own herbs.
+    void gaps()
+    {
+        const QString key = QStringLiteral("补益之剂/百合固金汤");
+        const Marks marks = MarksOf(*placement_, InText(key), Of(key));
+        HerbDrill drill(Composition::BuiltIn(), herbs_, Of(key), VerseOf(*placement_, InText(key)), marks.herbs);
+        QCOMPARE(drill.NextGap(), 0);
+        QVERIFY(drill.Fill(QStringLiteral("百合")));
+        QVERIFY(!drill.Fill(QStringLiteral("生地黄"))); // the gap names both 地黄
+        QCOMPARE(drill.GapState(1), HerbDrill::Gap::Wrong);
+        QCOMPARE(drill.GapTyped(1), QStringLiteral("生地黄"));
+        QVERIFY(drill.Fill(QStringLiteral("xuan shen")));
+        QVERIFY(!drill.Fill(QStringLiteral("桔梗"))); // the formula's, not this gap's
+        drill.Give();
+        QCOMPARE(drill.GapState(4), HerbDrill::Gap::Given);
+        QVERIFY(!drill.Fill(QString())); // nothing typed: shown, not recalled
+        QCOMPARE(drill.GapState(5), HerbDrill::Gap::Given);
+        QVERIFY(!drill.Done());
+        for (const char *herb : {"麦冬", "芍药", "当归"})
+            QVERIFY(drill.Fill(QString::fromUtf8(herb)));
+        QVERIFY(drill.Done());
+        QCOMPARE(drill.NextGap(), -1);
+        QVERIFY(!drill.Fill(QStringLiteral("百合")));
+        QCOMPARE(drill.GapsRight(), 5);
+        QCOMPARE(drill.Suggested(), 1);
+        drill.Reset();
+        QCOMPARE(drill.NextGap(), 0);
+        for (int i = 0; i < marks.herbs.size(); ++i)
+            QVERIFY(drill.Fill(marks.herbs[i].herbs.join(u' ')));
+        QCOMPARE(drill.Suggested(), 3);
+    }
+
+    void name_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("as written") << "四君子汤" << true;
+        QTest::newRow("traditional, spaced") << " 四君子湯 " << true;
+        QTest::newRow("short") << "四君子" << false;
+        QTest::newRow("another") << "六君子汤" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+    void name()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, right);
+        const QString key = QStringLiteral("补益之剂/四君子汤");
+        NameDrill drill(Of(key).name, VerseOf(*placement_, InText(key)), MarksOf(*placement_, InText(key), Of(key)).names,
+                        [this](const QString &text) { return simplifier_.Convert(text); });
+        QCOMPARE(drill.Names().size(), 1);
+        QVERIFY(!drill.Done());
+        QCOMPARE(drill.Check(typed), right);
+        QVERIFY(drill.Done());
+        QCOMPARE(drill.Suggested(), right ? 3 : 1);
+        drill.Reset();
+        QVERIFY(!drill.Done());
+    }
+
+private:
+    QList<Composition::HerbEntry> herbs_;
+    std::unique_ptr<Composition::Placement> placement_;
+    Simplifier simplifier_;
+};
+
+QTEST_GUILESS_MAIN(TestDrill)
+#include "tst_drill.moc"
