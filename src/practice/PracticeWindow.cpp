@@ -8,6 +8,7 @@
 #include "Tracker.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QShortcut>
 #include <QTextBlock>
@@ -255,14 +258,68 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     saveError_->setWordWrap(true);
     saveError_->hide();
 
+    // What is recalled: three buttons, each with its key. Outside the Tab
+    // order, as a toolbar's are, so that Tab walks the practice itself.
+    auto *kinds = new QHBoxLayout;
+    auto *kindGroup = new QButtonGroup(this);
+    for (const Progress::Kind kind : Progress::Kinds) {
+        const int number = int(kind) + 1;
+        auto *button = Button(Progress::KindTitle(kind), this);
+        button->setObjectName(QStringLiteral("PracticeKind%1").arg(number));
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(Progress::KindTitle(kind)).arg(number));
+        button->setAccessibleDescription(QStringLiteral("Ctrl+%1").arg(number));
+        kindGroup->addButton(button);
+        kinds->addWidget(button);
+        kindButtons_ << button;
+        connect(button, &QPushButton::clicked, this, [this, kind] { SetKind(kind); });
+        auto *key = new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + number)), this);
+        key->setObjectName(QStringLiteral("PracticeKindKey%1").arg(number));
+        connect(key, &QShortcut::activated, this, [this, kind] { SetKind(kind); });
+    }
+    clozeButton_ = Button(QStringLiteral("填空"), this);
+    clozeButton_->setObjectName(QStringLiteral("PracticeCloze"));
+    clozeButton_->setCheckable(true);
+    clozeButton_->setFocusPolicy(Qt::NoFocus);
+    clozeButton_->setToolTip(QStringLiteral("在诗句中填出药名 (Ctrl+K)"));
+    clozeButton_->setAccessibleDescription(QStringLiteral("Ctrl+K"));
+    connect(clozeButton_, &QPushButton::clicked, this, [this](bool on) { SetCloze(on); });
+    auto *clozeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    clozeKey->setObjectName(QStringLiteral("PracticeClozeKey"));
+    connect(clozeKey, &QShortcut::activated, this, [this] {
+        if (kind_ == Progress::Kind::Composition && clozeButton_->isEnabled())
+            SetCloze(!cloze_);
+    });
+    kinds->addStretch(1);
+    kinds->addWidget(clozeButton_);
+    drill_ = new DrillPane(this);
+    drill_->hide();
+    drill_->Field()->installEventFilter(this);
+    connect(drill_, &DrillPane::Said, this, &PracticeWindow::Announce);
+    connect(drill_, &DrillPane::Changed, this, [this] {
+        Show();
+        if (drill_->Done())
+            FocusRating();
+        else if (drill_->Field()->isVisible())
+            drill_->Field()->setFocus();
+    });
+    {
+        const QSettings kept(SettingsPath(), QSettings::IniFormat);
+        chosen_ = kind_ = Progress::KindNamed(kept.value(QStringLiteral("drill")).toString()).value_or(Progress::Kind::Verse);
+        cloze_ = kept.value(QStringLiteral("cloze"), false).toBool();
+    }
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
+    layout->addLayout(kinds);
     layout->addWidget(queueLeft_);
     layout->addWidget(title_);
     layout->addWidget(place_);
     layout->addWidget(notice_);
     layout->addWidget(nearest_);
     layout->addWidget(scroll, 1);
+    layout->addWidget(drill_, 1);
     // What the marks of a checked line mean, under the lines while one shows them.
     legend_->setObjectName(QStringLiteral("PracticeLegend"));
     legend_->setTextFormat(Qt::RichText);
@@ -284,7 +341,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     auto *compositionKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     compositionKey->setObjectName(QStringLiteral("PracticeCompositionKey"));
     connect(compositionKey, &QShortcut::activated, this, [this] {
-        if (!Sync())
+        if (kind_ != Progress::Kind::Verse || !Sync())
             return;
         compositionAsked_ = !compositionAsked_ || Complete();
         Show();
@@ -330,6 +387,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
         step = qBound(0, step, int(std::size(TextZoom::Steps)) - 1);
         if (step != zoomStep_) {
             zoomStep_ = step;
+            drill_->SetZoom(ZoomPercent());
             Show();
         }
     };
@@ -353,7 +411,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     });
     connect(progress_, &Progress::Tracker::Restored, this, &PracticeWindow::Restored);
     // Tab follows the window from top to bottom, left to right.
-    QWidget *order[] = {nearest_, field_, rateButtons_[0], rateButtons_[1], rateButtons_[2], rateButtons_[3],
+    QWidget *order[] = {nearest_, field_, drill_->Field(), rateButtons_[0], rateButtons_[1], rateButtons_[2], rateButtons_[3],
                         undo_, previous_, reveal_, showAll_, hideAll_, next_, pinyin_, record_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -373,7 +431,7 @@ void PracticeWindow::OpenQueue(const Progress::Queue &queue)
 {
     stale_ = true;
     Sync();
-    queue_ = queue.keys;
+    queue_ = queue.items;
     inQueue_ = true;
     saveError_->hide();
     if (!LoadQueueHead()) {
@@ -413,14 +471,96 @@ int PracticeWindow::FormulaOf(const QString &key) const
 bool PracticeWindow::LoadQueueHead()
 {
     while (!queue_.isEmpty()) {
-        const int formula = FormulaOf(queue_.first());
+        const int formula = FormulaOf(queue_.first().key);
         if (formula >= 0) {
+            kind_ = queue_.first().kind; // each card in its own drill
             Load(formula);
             return true;
         }
         queue_.removeFirst(); // no longer in the box
     }
+    // Back to the user's own choice once the review is done.
+    if (kind_ != chosen_) {
+        kind_ = chosen_;
+        if (formula_ >= 0 && !gone_)
+            Load(formula_);
+    }
     return false;
+}
+
+QStringList PracticeWindow::QueueLeft() const
+{
+    QStringList keys;
+    for (const Progress::Item &item : queue_)
+        keys << item.key;
+    return keys;
+}
+
+QString PracticeWindow::SettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/practice.ini");
+}
+
+void PracticeWindow::SetKind(Progress::Kind kind)
+{
+    // Today's review shows each card in its own drill.
+    if (inQueue_ || kind == kind_)
+        return;
+    chosen_ = kind_ = kind;
+    QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("drill"), Progress::KindName(kind));
+    if (!Sync()) {
+        Show();
+        return;
+    }
+    Load(formula_);
+    ActiveField()->setFocus();
+    Announce(Progress::KindTitle(kind_) + u'：' + Heading() + u'。' + (kind_ == Progress::Kind::Verse ? field_->placeholderText() : drill_->Prompt()));
+}
+
+void PracticeWindow::SetCloze(bool cloze)
+{
+    if (cloze == cloze_)
+        return;
+    cloze_ = cloze;
+    QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("cloze"), cloze);
+    if (kind_ != Progress::Kind::Composition || !Sync()) {
+        Show();
+        return;
+    }
+    LoadDrill();
+    Show();
+    ActiveField()->setFocus();
+    Announce((drill_->Cloze() ? QStringLiteral("填空：") : QStringLiteral("组成：")) + drill_->Prompt());
+}
+
+void PracticeWindow::LoadDrill()
+{
+    if (kind_ == Progress::Kind::Verse || formula_ < 0 || gone_) {
+        drill_->Clear();
+        return;
+    }
+    const Composition::Placement &placement = Composition::PlacementOf(text_->document());
+    QStringList lines;
+    for (const Line &line : std::as_const(lines_))
+        lines << line.text;
+    const bool same = formula_ < placement.Index().formulas.size() && placement.Index().formulas[formula_].name == name_;
+    if (!same) {
+        drill_->Clear();
+        return;
+    }
+    drill_->Load(placement, formula_, lines, kind_, cloze_, [this](const QString &typed) {
+        if (typed.size() > MaxConverted)
+            return typed;
+        if (!simplifier_)
+            simplifier_ = std::make_unique<Simplifier>();
+        return simplifier_->Convert(typed);
+    });
+    drill_->SetZoom(ZoomPercent());
+}
+
+QLineEdit *PracticeWindow::ActiveField() const
+{
+    return kind_ == Progress::Kind::Verse ? field_ : drill_->Field();
 }
 
 QString PracticeWindow::Key() const
@@ -430,12 +570,16 @@ QString PracticeWindow::Key() const
 
 bool PracticeWindow::Complete() const
 {
+    if (kind_ != Progress::Kind::Verse)
+        return formula_ >= 0 && !gone_ && drill_->Done();
     return formula_ >= 0 && !gone_ && !lines_.isEmpty()
            && std::all_of(lines_.cbegin(), lines_.cend(), [](const Line &l) { return l.shown; });
 }
 
 int PracticeWindow::SuggestedRating() const
 {
+    if (kind_ != Progress::Kind::Verse)
+        return drill_->Suggested();
     const auto missed = std::count_if(lines_.cbegin(), lines_.cend(),
                                       [](const Line &l) { return l.hinted || !(l.check && l.check->Correct()); });
     return missed == 0 ? 3 : missed == 1 ? 2 : 1;
@@ -446,14 +590,21 @@ void PracticeWindow::Rate(int rating)
     if (!Sync() || !Complete() || rating < 1 || rating > 4)
         return;
     const QString key = Key();
-    Taken taken{{}, key, rating, lines_, formulaCorrect_, formulaChecked_, TimeSpent(), queue_, inQueue_,
-                practised_.contains(key)};
+    const Progress::Kind kind = kind_;
+    Taken taken{{}, key, kind, drill_->Cloze(), drill_->Save(), rating, lines_, formulaCorrect_, formulaChecked_,
+                TimeSpent(), queue_, inQueue_, practised_.contains(key)};
     Progress::ReviewInfo info;
     info.durationMs = taken.spentMs;
-    info.lines = int(lines_.size());
-    info.linesRight = int(std::count_if(lines_.cbegin(), lines_.cend(),
-                                        [](const Line &l) { return !l.hinted && l.check && l.check->Correct(); }));
-    QString error = progress_->Rate(key, Fsrs::Rating(rating), info, &taken.review);
+    if (kind == Progress::Kind::Verse) {
+        info.lines = int(lines_.size());
+        info.linesRight = int(std::count_if(lines_.cbegin(), lines_.cend(),
+                                            [](const Line &l) { return !l.hinted && l.check && l.check->Correct(); }));
+    } else {
+        // The herbs (or the verse's gaps, or the name) in all, and of them right.
+        info.lines = drill_->Items();
+        info.linesRight = drill_->ItemsRight();
+    }
+    QString error = progress_->Rate(key, Fsrs::Rating(rating), info, &taken.review, kind);
     if (error.isEmpty()) {
         taken_.append(taken);
         practised_.insert(key); // rated, whether typed or only revealed
@@ -461,9 +612,10 @@ void PracticeWindow::Rate(int rating)
     }
     saveError_->setText(error);
     if (inQueue_) {
-        queue_.removeOne(key);
+        const Progress::Item item{key, kind};
+        queue_.removeOne(item);
         if (rating == Fsrs::Again)
-            queue_.append(key); // once more at the end of today's review
+            queue_.append(item); // once more at the end of today's review
         if (!LoadQueueHead()) {
             inQueue_ = false;
             if (error.isEmpty())
@@ -482,11 +634,13 @@ void PracticeWindow::Rate(int rating)
         next_->setFocus();
     // The rating taken, and where the window is now: the next formula, or
     // the end of today's review.
-    QString said = QStringLiteral("已评：%1 %2").arg(key.section(u'/', -1), Progress::RatingName(rating));
+    QString said = QStringLiteral("已评：%1 %2%3")
+                       .arg(key.section(u'/', -1), kind == Progress::Kind::Verse ? QString() : Progress::KindTitle(kind) + u' ',
+                            Progress::RatingName(rating));
     if (!saveError_->text().isEmpty())
         said += u'。' + saveError_->text();
-    if (Key() != key || !error.isEmpty())
-        said += QStringLiteral("。下一方：%1").arg(Heading());
+    if (Key() != key || kind_ != kind || !error.isEmpty())
+        said += QStringLiteral("。下一方：%1").arg(kind_ == Progress::Kind::Verse ? Heading() : Progress::KindTitle(kind_) + u'：' + Heading());
     Announce(said);
 }
 
@@ -509,14 +663,23 @@ void PracticeWindow::UndoRating()
     saveError_->show();
     queue_ = taken.queue;
     inQueue_ = taken.inQueue;
+    kind_ = taken.kind;
+    if (!inQueue_)
+        chosen_ = kind_;
     if (!taken.practised)
         practised_.remove(taken.key);
     if (formula < 0) {
         Show();
         return;
     }
-    // Back as it was rated: its lines as shown then, where the text still has them.
+    // Back as it was rated: its lines as shown then, where the text still
+    // has them; its drill as it was done.
+    const bool cloze = cloze_;
+    cloze_ = taken.cloze;
     Load(formula);
+    cloze_ = cloze;
+    if (kind_ != Progress::Kind::Verse)
+        drill_->Restore(taken.drill);
     if (taken.lines.size() == lines_.size()) {
         for (int k = 0; k < lines_.size(); ++k)
             if (taken.lines[k].text == lines_[k].text)
@@ -544,7 +707,7 @@ void PracticeWindow::Restored()
     if (inQueue_) {
         stale_ = true;
         Sync();
-        queue_ = progress_->Today().keys;
+        queue_ = progress_->Today().items;
         if (LoadQueueHead()) {
             said += QStringLiteral("；今日复习已按恢复后的进度重新排定");
         } else {
@@ -608,13 +771,13 @@ void PracticeWindow::Present()
     // notification. One already up says the formula it turned to.
     const bool up = isVisible();
     ShowBesideOwner(this);
-    field_->setFocus();
+    ActiveField()->setFocus();
     if (inQueue_)
         return;
     if (up)
         Announce(Heading().isEmpty() ? notice_->text() : Heading());
     else
-        Announce(Heading().isEmpty() ? windowTitle() + u'：' + notice_->text() : QStringLiteral("背诵：") + Heading());
+        Announce(Heading().isEmpty() ? windowTitle() + u'：' + notice_->text() : Progress::KindTitle(kind_) + u'：' + Heading());
 }
 
 bool PracticeWindow::Sync()
@@ -658,7 +821,12 @@ bool PracticeWindow::Sync()
         }
         lines.append(line);
     }
+    const bool changed = lines.size() != lines_.size()
+                         || !std::equal(lines.cbegin(), lines.cend(), lines_.cbegin(),
+                                        [](const Line &a, const Line &b) { return a.text == b.text; });
     lines_ = lines;
+    if (changed || !drill_->Ready())
+        LoadDrill();
     Show();
     return true;
 }
@@ -680,6 +848,7 @@ void PracticeWindow::Load(int formula)
     activeFor_.invalidate();
     if (isActiveWindow())
         StartClock();
+    LoadDrill();
     Show();
 }
 
@@ -729,11 +898,25 @@ void PracticeWindow::Show()
     }
     notice_->setVisible(!notice_->text().isEmpty());
 
-    title_->setText(showing ? name_ : QString());
+    const bool verse = kind_ == Progress::Kind::Verse;
+    // The 方名 drill hides the name until it is checked.
+    const bool named = showing && !(kind_ == Progress::Kind::Name && drill_->HidesName());
+    title_->setText(named ? name_ : showing ? QStringLiteral("？") : QString());
     // The title says the formula too: it is what a screen reader says first.
-    setWindowTitle(showing ? QStringLiteral("背诵：%1").arg(name_) : QStringLiteral("背诵"));
+    const QString kindTitle = Progress::KindTitle(kind_);
+    setWindowTitle(named ? QStringLiteral("%1：%2").arg(kindTitle, name_) : kindTitle);
     setAccessibleName(windowTitle());
-    title_->setAccessibleName(showing ? QStringLiteral("方名：%1").arg(name_) : QStringLiteral("方名"));
+    title_->setAccessibleName(named ? QStringLiteral("方名：%1").arg(name_) : QStringLiteral("方名"));
+    for (const Progress::Kind kind : Progress::Kinds) {
+        QPushButton *button = kindButtons_[int(kind)];
+        button->setChecked(kind == kind_);
+        // Today's review shows each card in its own drill.
+        button->setEnabled(!inQueue_);
+    }
+    clozeButton_->setVisible(kind_ == Progress::Kind::Composition);
+    clozeButton_->setChecked(cloze_);
+    scroll_->setVisible(verse);
+    drill_->setVisible(!verse && showing);
     QString place;
     if (showing) {
         const int category = index_.formulas[formula_].category;
@@ -833,18 +1016,21 @@ void PracticeWindow::Show()
         label->setToolTip(line.check && !line.check->Correct() ? description : QString());
     }
 
-    legend_->setVisible(std::any_of(lines_.cbegin(), lines_.cbegin() + count,
+    legend_->setVisible(verse && std::any_of(lines_.cbegin(), lines_.cbegin() + count,
                                     [](const Line &l) { return l.shown && l.check && !l.check->Correct(); }));
     ShowComposition(showing && (Complete() || compositionAsked_));
     formulaCount_->setText(formulaChecked_ ? QStringLiteral("本方 %1 / %2 句正确").arg(formulaCorrect_).arg(formulaChecked_)
                                            : QStringLiteral("本方尚未默写"));
     formulaCount_->setAccessibleName(formulaCount_->text());
+    formulaCount_->setVisible(verse);
     sessionCount_->setText(QStringLiteral("本次：%1 方，%2 / %3 句")
                                .arg(practised_.size())
                                .arg(sessionCorrect_)
                                .arg(sessionChecked_));
     sessionCount_->setAccessibleName(sessionCount_->text());
 
+    for (QPushButton *button : {reveal_, showAll_, hideAll_, pinyin_})
+        button->setVisible(verse);
     previous_->setEnabled(showing && formula_ > 0);
     next_->setEnabled(showing && formula_ + 1 < index_.formulas.size());
     reveal_->setEnabled(showing && hidden > 0);
@@ -855,7 +1041,7 @@ void PracticeWindow::Show()
     const bool rating = Complete();
     bool alike = false;
     if (rating) {
-        const std::array<int, 4> days = progress_->Intervals(Key());
+        const std::array<int, 4> days = progress_->Intervals(Key(), kind_);
         const int suggested = SuggestedRating();
         // Rated again on the day of a review, every rating brings it back
         // tomorrow: said once, not on four equal buttons.
@@ -871,7 +1057,7 @@ void PracticeWindow::Show()
     }
     ratings_->setVisible(rating);
     sameDay_->setVisible(rating && alike);
-    field_->setVisible(!rating);
+    field_->setVisible(verse && !rating);
     if (!taken_.isEmpty()) {
         const Taken &last = taken_.last();
         lastRated_->setText(QStringLiteral("上一方：%1 · %2").arg(last.key.section(u'/', -1), Progress::RatingName(last.rating)));
@@ -881,8 +1067,8 @@ void PracticeWindow::Show()
     undoRow_->setVisible(!taken_.isEmpty());
     if (inQueue_) {
         int fresh = 0;
-        for (const QString &key : queue_)
-            fresh += progress_->Card(key).IsNew();
+        for (const Progress::Item &item : std::as_const(queue_))
+            fresh += progress_->Card(item.key, item.kind).IsNew();
         queueLeft_->setText(QStringLiteral("今日：剩余 %1（复习 %2 · 新 %3）")
                                 .arg(queue_.size())
                                 .arg(queue_.size() - fresh)
@@ -894,7 +1080,7 @@ void PracticeWindow::Show()
 
 void PracticeWindow::RevealNext()
 {
-    if (!Sync())
+    if (kind_ != Progress::Kind::Verse || !Sync())
         return;
     for (int k = 0; k < lines_.size(); ++k)
         if (!lines_[k].shown) {
@@ -908,7 +1094,7 @@ void PracticeWindow::RevealNext()
 
 void PracticeWindow::RevealAll(bool shown)
 {
-    if (!Sync())
+    if (kind_ != Progress::Kind::Verse || !Sync())
         return;
     QStringList revealed; // the lines this shows, as they are heard
     for (int k = 0; k < lines_.size(); ++k) {
@@ -938,7 +1124,7 @@ void PracticeWindow::RevealAll(bool shown)
 
 void PracticeWindow::ShowFirsts()
 {
-    if (!Sync())
+    if (kind_ != Progress::Kind::Verse || !Sync())
         return;
     QStringList hints;
     for (int k = 0; k < lines_.size(); ++k) {
@@ -987,7 +1173,7 @@ void PracticeWindow::Count(bool correct)
 
 void PracticeWindow::CheckTyped()
 {
-    if (!Sync())
+    if (kind_ != Progress::Kind::Verse || !Sync())
         return;
     const auto next = std::find_if(lines_.begin(), lines_.end(), [](const Line &l) { return !l.shown; });
     if (next == lines_.end())
@@ -1035,7 +1221,10 @@ void PracticeWindow::Announce(const QString &message)
 
 QString PracticeWindow::Heading() const
 {
-    return formula_ >= 0 && !gone_ ? name_ + u'，' + place_->text() : QString();
+    if (formula_ < 0 || gone_)
+        return {};
+    // The 方名 drill asks for the name: never said before it is checked.
+    return drill_->HidesName() && kind_ == Progress::Kind::Name ? place_->text() : name_ + u'，' + place_->text();
 }
 
 void PracticeWindow::keyPressEvent(QKeyEvent *event)
@@ -1045,16 +1234,18 @@ void PracticeWindow::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     const bool typing = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace()
                         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (typing && field_->isVisible() && field_->isEnabled() && focusWidget() != field_) {
-        field_->setFocus();
-        QApplication::sendEvent(field_, event);
+    QLineEdit *field = ActiveField();
+    if (typing && field->isVisible() && field->isEnabled() && focusWidget() != field) {
+        field->setFocus();
+        QApplication::sendEvent(field, event);
         return;
     }
     // Over the ratings, typing goes nowhere, and the Enter that would have
     // checked it does not rate.
     if (typing && ratings_->isVisible()) {
         typedOverRatings_ = true;
-        saveError_->setText(QStringLiteral("诗句已全部显示：请按 1–4 评分。"));
+        saveError_->setText(kind_ == Progress::Kind::Verse ? QStringLiteral("诗句已全部显示：请按 1–4 评分。")
+                                                           : QStringLiteral("已核对：请按 1–4 评分。"));
         saveError_->show();
         return;
     }
@@ -1172,6 +1363,26 @@ bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == drill_->Field() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool empty = drill_->Field()->text().isEmpty();
+        // As in the verse's field: Space in an empty one shows the next gap,
+        // Ctrl+Z in an empty one takes back the last rating, Enter checks.
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && empty && drill_->Cloze()) {
+            if (Sync())
+                drill_->GiveGap();
+            return true;
+        }
+        if (key->matches(QKeySequence::Undo) && empty) {
+            UndoRating();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (Sync())
+                drill_->Enter();
+            return true;
+        }
+    }
     // A rating takes Enter, a click or its digit: never Space, which reveals
     // lines up to the last, and never the Enter after typed text.
     if (rateButtons_.contains(watched) && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
@@ -1181,7 +1392,9 @@ bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && typedOverRatings_) {
             if (event->type() == QEvent::KeyPress) {
                 typedOverRatings_ = false;
-                saveError_->setText(QStringLiteral("诗句已全部显示，所输入的未作核对：再按回车或 1–4 评分。"));
+                saveError_->setText(kind_ == Progress::Kind::Verse
+                                        ? QStringLiteral("诗句已全部显示，所输入的未作核对：再按回车或 1–4 评分。")
+                                        : QStringLiteral("已核对，所输入的未作核对：再按回车或 1–4 评分。"));
                 saveError_->show();
             }
             return true;

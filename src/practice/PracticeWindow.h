@@ -2,9 +2,11 @@
 // lines hidden, revealed one by one or recalled by typing them.
 #pragma once
 
+#include "DrillPane.h"
 #include "Recitation.h"
 #include "Simplifier.h"
 #include "TextIndex.h"
+#include "Tracker.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,10 +22,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-namespace Progress {
-class Tracker;
-struct Queue;
-}
 
 class PracticeWindow : public QDialog
 {
@@ -62,12 +60,22 @@ public:
     // The verse's zoom, with its masks and readings, in percent: the text
     // boxes' steps, from Ctrl+= / Ctrl++ / Ctrl+- / Ctrl+0 (not kept).
     int ZoomPercent() const;
+    // What is recalled of the formula: its verse (背诵), its herbs (组成),
+    // its name (方名); the buttons at the top, Ctrl+1 to Ctrl+3. The choice
+    // is kept between runs; today's review shows each card in its own.
+    void SetKind(Progress::Kind kind);
+    Progress::Kind Kind() const { return kind_; }
+    // 组成 by filling the herbs into the verse's gaps (填空, Ctrl+K), or by
+    // typing them as a list.
+    void SetCloze(bool cloze);
+    bool Cloze() const { return cloze_; }
 
     // For the tests and the screen reader: the formula shown, -1 for none.
     int Formula() const { return formula_; }
     QString Name() const { return name_; }
     QString Key() const;
-    QStringList QueueLeft() const { return queue_; }
+    QStringList QueueLeft() const;
+    QList<Progress::Item> QueueItems() const { return queue_; }
     QStringList Lines() const;
 
     // What was last said to a screen reader, as a notification.
@@ -109,6 +117,12 @@ private:
     void FitLines(int widest);
     // Shows what is in the formula, or hides it.
     void ShowComposition(bool shown);
+    // Sets up the drill of the formula shown, for a kind other than the verse.
+    void LoadDrill();
+    // The field that typing goes to: the verse's, or the drill's.
+    QLineEdit *ActiveField() const;
+    // Where the choice of drill is kept.
+    static QString SettingsPath();
     // After the progress was replaced by a backup's.
     void Restored();
     // Loads the first formula of the queue that the box still has.
@@ -160,7 +174,7 @@ private:
     Progress::Tracker *progress_;
     QElapsedTimer activeFor_; // since the window last became active, on the formula shown
     qint64 spentMs_ = 0;      // on the formula shown, before that
-    QStringList queue_;       // today's review left, the one shown first
+    QList<Progress::Item> queue_; // today's review left, the one shown first
     bool inQueue_ = false;
     QWidget *ratings_;
     QLabel *sameDay_; // why the ratings do not differ, when they do not
@@ -172,11 +186,14 @@ private:
     {
         QString review; // its identity in the log
         QString key;
+        Progress::Kind kind = Progress::Kind::Verse;
+        bool cloze = false;
+        DrillPane::State drill;
         int rating = 0;
         QList<Line> lines;
         int formulaCorrect = 0, formulaChecked = 0;
         qint64 spentMs = 0;
-        QStringList queue;
+        QList<Progress::Item> queue;
         bool inQueue = false;
         bool practised = false; // counted in the session before
     };
@@ -189,6 +206,12 @@ private:
     QPushButton *record_;
     QLabel *saveError_;
     std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
+    Progress::Kind kind_ = Progress::Kind::Verse;
+    Progress::Kind chosen_ = Progress::Kind::Verse; // outside today's review
+    bool cloze_ = false;
+    QList<QPushButton *> kindButtons_;
+    QPushButton *clozeButton_;
+    DrillPane *drill_;
     Announcer *announcer_;
     QString announced_;
 };
