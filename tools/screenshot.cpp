@@ -1,11 +1,13 @@
 // Renders the reader's window to a PNG without a display.
 //   brevandil-screenshot OUT.png [PAGE [CATEGORY]]
-//   brevandil-screenshot OUT.png progress|practice [pinyin]|herbs
+//   brevandil-screenshot OUT.png progress|practice [pinyin]|herbs|drill [cloze|name]
 // PAGE is 0 (introduction) or 1 (full text); CATEGORY, a row of the category
 // list to choose before the picture is taken. "progress" renders the progress
 // window over two months of a sample student's study, kept in memory;
 // "practice", the practice window on a formula recited with one mistake;
-// "herbs", the herb index with 柴胡 and 黄芩 checked together.
+// "herbs", the herb index with 柴胡 and 黄芩 checked together; "drill", the
+// practice's 组成 of 升阳益胃汤 checked, half of it remembered,
+// "drill cloze" its verse's gaps half filled, "drill name" the name asked.
 #include "Forms.h"
 #include "HerbIndexWindow.h"
 #include "PracticeWindow.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -69,7 +72,10 @@ int main(int argc, char *argv[])
     const bool progress = argc > 2 && QByteArray(argv[2]) == "progress";
     const bool practice = argc > 2 && QByteArray(argv[2]) == "practice";
     const bool herbs = argc > 2 && QByteArray(argv[2]) == "herbs";
-    const int page = argc > 2 && !progress && !practice && !herbs ? std::atoi(argv[2]) : practice || herbs ? 1 : 0;
+    const bool drill = argc > 2 && QByteArray(argv[2]) == "drill";
+    const int page = argc > 2 && !progress && !practice && !herbs && !drill ? std::atoi(argv[2])
+                     : practice || herbs || drill                          ? 1
+                                                                           : 0;
     QTemporaryDir data; // no store of the user's is read
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const int category = argc > 3 ? std::atoi(argv[3]) : -1;
@@ -114,6 +120,30 @@ int main(int argc, char *argv[])
         // "practice pinyin": with the readings above the characters.
         if (argc > 3 && QByteArray(argv[3]) == "pinyin")
             window->findChild<QPushButton *>(QStringLiteral("PracticePinyin"))->click();
+        QApplication::processEvents();
+        shown = window;
+    }
+    if (drill) {
+        Form1->findChild<ReaderTools *>()->OpenPractice(0);
+        auto *window = Form1->findChild<PracticeWindow *>();
+        auto *field = window->findChild<QLineEdit *>(QStringLiteral("DrillField"));
+        const QByteArray how = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+        window->SetKind(how == "name" ? Progress::Kind::Name : Progress::Kind::Composition);
+        window->SetCloze(how == "cloze");
+        window->Step(1);
+        const auto enter = [field](const QString &typed) {
+            field->setText(typed);
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(field, &key);
+        };
+        if (how == "cloze") {
+            for (const char *typed : {"人参", "白术", "茯苓", "甘草", "半夏"})
+                enter(QString::fromUtf8(typed));
+        } else if (how != "name") {
+            enter(QStringLiteral("人参 白术 茯苓 甘草 半夏 黄芪"));
+        } else {
+            field->setText(QStringLiteral("四君"));
+        }
         QApplication::processEvents();
         shown = window;
     }

@@ -79,6 +79,9 @@ HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula
             meant << simplified;
         } else if (writtenFor.contains(simplified)) {
             meant = writtenFor.value(simplified);
+        } else if (const QString fried = u'炙' + simplified; own.contains(fried)) {
+            // The herb without its preparation: 甘草 for the formula's 炙甘草.
+            meant << fried;
         } else if (known.contains(simplified)) {
             meant << simplified;
         } else {

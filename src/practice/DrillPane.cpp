@@ -45,7 +45,7 @@ DrillPane::DrillPane(QWidget *parent)
     prompt_->setWordWrap(true);
     verse_->setObjectName(QStringLiteral("DrillVerse"));
     verse_->setTextFormat(Qt::RichText);
-    verse_->setWordWrap(true);
+    verse_->setWordWrap(false); // a verse line is never broken
     herbsShown_->setObjectName(QStringLiteral("DrillHerbs"));
     herbsShown_->setWordWrap(true);
     ticks_->setObjectName(QStringLiteral("DrillTicks"));
@@ -169,8 +169,8 @@ void DrillPane::Enter()
         herbs_->Fill(typed);
         field_->clear();
         Show();
-        emit Said(GapSpoken(gap) + (Done() ? u'。' + ResultSpoken() : QString()));
         emit Changed();
+        emit Said(GapSpoken(gap) + (Done() ? u'。' + ResultSpoken() : QString()));
         return;
     } else if (herbs_ && !cloze_ && !herbs_->Done()) {
         herbs_->Check(typed);
@@ -179,8 +179,8 @@ void DrillPane::Enter()
         return;
     }
     Show();
-    emit Said(ResultSpoken());
     emit Changed();
+    emit Said(ResultSpoken());
 }
 
 void DrillPane::GiveGap()
@@ -190,8 +190,8 @@ void DrillPane::GiveGap()
     const int gap = herbs_->NextGap();
     herbs_->Give();
     Show();
-    emit Said(GapSpoken(gap) + (Done() ? u'。' + ResultSpoken() : QString()));
     emit Changed();
+    emit Said(GapSpoken(gap) + (Done() ? u'。' + ResultSpoken() : QString()));
 }
 
 void DrillPane::Reset()
@@ -336,7 +336,9 @@ QString DrillPane::VerseHtml() const
             if (cloze_) {
                 switch (herbs_->GapState(i)) {
                 case Practice::HerbDrill::Gap::Hidden:
-                    html = Styled(i == next ? NextGapStyle : GapStyle, Masked(span.length));
+                    // Each gap its own, numbered as it is heard.
+                    html = Styled(i == next ? NextGapStyle : GapStyle, Masked(span.length))
+                           + QStringLiteral("<sub style=\"color:#8a8a8a;\">%1</sub>").arg(i + 1);
                     break;
                 case Practice::HerbDrill::Gap::Right:
                     html = Styled(RightStyle, written);

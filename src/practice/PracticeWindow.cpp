@@ -296,7 +296,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     drill_ = new DrillPane(this);
     drill_->hide();
     drill_->Field()->installEventFilter(this);
-    connect(drill_, &DrillPane::Said, this, &PracticeWindow::Announce);
+    // What the drill did, then, once it is done, that a rating is due.
+    connect(drill_, &DrillPane::Said, this, [this](const QString &said) { Announce(said + RateNow()); });
     connect(drill_, &DrillPane::Changed, this, [this] {
         Show();
         if (drill_->Done())
@@ -628,8 +629,8 @@ void PracticeWindow::Rate(int rating)
         Show();
     }
     saveError_->setVisible(!saveError_->text().isEmpty());
-    if (field_->isVisible() && field_->isEnabled())
-        field_->setFocus();
+    if (ActiveField()->isVisible() && ActiveField()->isEnabled())
+        ActiveField()->setFocus();
     else
         next_->setFocus();
     // The rating taken, and where the window is now: the next formula, or
@@ -1157,7 +1158,7 @@ void PracticeWindow::GoToNearest()
     const int nearest = index_.FormulaNear(index_.LineAt(nameStart_));
     if (nearest >= 0) {
         Load(nearest);
-        field_->setFocus();
+        ActiveField()->setFocus();
         Announce(Heading());
     }
 }

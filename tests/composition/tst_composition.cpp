@@ -152,6 +152,8 @@ private slots:
         QTest::newRow("the verse's shorthand") << sijunzi << "参、术、茯苓、甘草" << "" << "" << 3;
         QTest::newRow("traditional characters") << sijunzi << "人參，白朮，茯苓，炙甘草" << "" << "" << 3;
         QTest::newRow("full pinyin") << sijunzi << "renshen baizhu FULING zhigancao" << "" << "" << 3;
+        QTest::newRow("甘草 for 炙甘草, where the verse writes 草") << "补益之剂/升阳益胃汤"
+            << "人参 白术 黄芪 黄连 半夏 甘草 陈皮 茯苓 泽泻 防风 羌活 独活 柴胡 白芍 生姜 大枣" << "" << "" << 3;
         QTest::newRow("pinyin by syllables, toned") << sijunzi << "rén shēn bai2 zhu2 fu ling gān cǎo" << "" << "" << 3;
         QTest::newRow("syllables that name no herb") << sijunzi << "ren shen bai zhu fu ling gan xx" << "炙甘草"
                                                       << "gan、xx" << 1;
