@@ -149,7 +149,11 @@ void ReaderTools::OpenProgress()
 {
     if (!progress_) {
         progress_ = new ProgressWindow(form_, Tracker());
-        connect(progress_, &ProgressWindow::Practise, this, [this](const QString &key) { Practice()->OpenKey(key); });
+        // A formula of the map, practised in the map's kind.
+        connect(progress_, &ProgressWindow::Practise, this, [this](const QString &key, Progress::Kind kind) {
+            Practice()->SetKind(kind);
+            Practice()->OpenKey(key);
+        });
         connect(progress_, &ProgressWindow::Review, this, &ReaderTools::OpenReview);
     }
     progress_->Open();

@@ -18,8 +18,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QShortcut>
 #include <QTextBlock>
@@ -31,6 +29,9 @@
 #include <climits>
 
 namespace {
+
+// The store's settings that keep the drill chosen.
+const QString DrillKey = QStringLiteral("practice_drill"), ClozeKey = QStringLiteral("practice_cloze");
 
 // Typed text beyond this is compared as it stands, not converted first.
 constexpr qsizetype MaxConverted = 1024;
@@ -305,11 +306,9 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
         else if (drill_->Field()->isVisible())
             drill_->Field()->setFocus();
     });
-    {
-        const QSettings kept(SettingsPath(), QSettings::IniFormat);
-        chosen_ = kind_ = Progress::KindNamed(kept.value(QStringLiteral("drill")).toString()).value_or(Progress::Kind::Verse);
-        cloze_ = kept.value(QStringLiteral("cloze"), false).toBool();
-    }
+    // The drill last chosen, kept with the progress.
+    chosen_ = kind_ = Progress::KindNamed(progress_->Setting(DrillKey)).value_or(Progress::Kind::Verse);
+    cloze_ = progress_->Setting(ClozeKey) == QStringLiteral("1");
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -497,23 +496,20 @@ QStringList PracticeWindow::QueueLeft() const
     return keys;
 }
 
-QString PracticeWindow::SettingsPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/practice.ini");
-}
-
 void PracticeWindow::SetKind(Progress::Kind kind)
 {
     // Today's review shows each card in its own drill.
     if (inQueue_ || kind == kind_)
         return;
     chosen_ = kind_ = kind;
-    QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("drill"), Progress::KindName(kind));
+    progress_->SetSetting(DrillKey, Progress::KindName(kind));
     if (!Sync()) {
         Show();
         return;
     }
     Load(formula_);
+    if (!isVisible())
+        return; // said as the window opens
     ActiveField()->setFocus();
     Announce(Progress::KindTitle(kind_) + u'：' + Heading() + u'。' + (kind_ == Progress::Kind::Verse ? field_->placeholderText() : drill_->Prompt()));
 }
@@ -523,7 +519,7 @@ void PracticeWindow::SetCloze(bool cloze)
     if (cloze == cloze_)
         return;
     cloze_ = cloze;
-    QSettings(SettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("cloze"), cloze);
+    progress_->SetSetting(ClozeKey, cloze ? QStringLiteral("1") : QStringLiteral("0"));
     if (kind_ != Progress::Kind::Composition || !Sync()) {
         Show();
         return;

@@ -121,8 +121,7 @@ private:
     void LoadDrill();
     // The field that typing goes to: the verse's, or the drill's.
     QLineEdit *ActiveField() const;
-    // Where the choice of drill is kept.
-    static QString SettingsPath();
+
     // After the progress was replaced by a backup's.
     void Restored();
     // Loads the first formula of the queue that the box still has.

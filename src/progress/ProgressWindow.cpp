@@ -6,6 +6,8 @@
 #include "Tracker.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QTabBar>
 #include <QDir>
 #include <QFileInfo>
 #include <QDoubleSpinBox>
@@ -407,12 +409,45 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     map_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(map_, &QTableWidget::itemActivated, this, [this](QTableWidgetItem *item) {
         if (item->flags() & Qt::ItemIsEnabled)
-            emit Practise(item->data(KeyRole).toString());
+            emit Practise(item->data(KeyRole).toString(), kind_);
     });
     connect(map_, &QTableWidget::itemClicked, this, [this](QTableWidgetItem *item) {
         if (item->flags() & Qt::ItemIsEnabled)
-            emit Practise(item->data(KeyRole).toString());
+            emit Practise(item->data(KeyRole).toString(), kind_);
     });
+    // Which cards the map and the figures are of.
+    kinds_ = new QTabBar(this);
+    kinds_->setObjectName(QStringLiteral("ProgressKinds"));
+    kinds_->setAccessibleName(QStringLiteral("进度种类"));
+    kinds_->setDrawBase(false);
+    for (const Progress::Kind kind : Progress::Kinds)
+        kinds_->addTab(Progress::KindTitle(kind));
+    connect(kinds_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index < 0 || index >= Progress::KindCount || Progress::Kinds[index] == kind_)
+            return;
+        kind_ = Progress::Kinds[index];
+        Refresh();
+        Announce(counts_->text());
+    });
+    // The kinds today's review takes.
+    auto *reviewKinds = new QWidget(this);
+    auto *reviewRow = new QHBoxLayout(reviewKinds);
+    reviewRow->setContentsMargins(0, 0, 0, 0);
+    for (const Progress::Kind kind : Progress::Kinds) {
+        auto *box = new QCheckBox(Progress::KindTitle(kind), reviewKinds);
+        box->setObjectName(QStringLiteral("ProgressReviewKind%1").arg(int(kind) + 1));
+        box->setAccessibleName(QStringLiteral("今日复习包括%1").arg(Progress::KindTitle(kind)));
+        reviewRow->addWidget(box);
+        reviewKinds_ << box;
+        connect(box, &QCheckBox::toggled, this, [this] {
+            QList<Progress::Kind> kinds;
+            for (const Progress::Kind kind : Progress::Kinds)
+                if (reviewKinds_[int(kind)]->isChecked())
+                    kinds << kind;
+            Say(progress_->SetReviewKinds(kinds));
+        });
+    }
+    reviewRow->addStretch();
 
     retention_->setObjectName(QStringLiteral("ProgressRetention"));
     retention_->setAccessibleName(QStringLiteral("期望记忆保持率"));
@@ -452,6 +487,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     countsRow->addWidget(counts_, 1);
     countsRow->addWidget(review);
     layout->addLayout(countsRow);
+    layout->addWidget(kinds_);
     layout->addWidget(map_);
     // What the colours and frames of the map mean.
     auto *legend = new QHBoxLayout;
@@ -500,7 +536,8 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     auto *settings = new QHBoxLayout;
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("期望记忆保持率"), retention_);
-    form->addRow(QStringLiteral("每日新学"), newPerDay_);
+    form->addRow(QStringLiteral("每日新学（每种）"), newPerDay_);
+    form->addRow(QStringLiteral("今日复习包括"), reviewKinds);
     settings->addLayout(form);
     settings->addStretch();
     settings->addWidget(backup);
@@ -524,7 +561,8 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     SetWindowFont(this, QStringLiteral("微软雅黑"), 14);
 
     // Tab follows the window from top to bottom, left to right.
-    QWidget *order[] = {record_, stop_, review, map_, retention_, newPerDay_, backup, restore, exportLog};
+    QWidget *order[] = {record_, stop_, review, kinds_, map_, retention_, newPerDay_, reviewKinds_[0], reviewKinds_[1],
+                        reviewKinds_[2], backup, restore, exportLog};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -617,7 +655,7 @@ void ProgressWindow::Refresh()
     for (int i = 0; i < progress_->Formulas().size(); ++i) {
         const Progress::Formula &formula = progress_->Formulas()[i];
         QTableWidgetItem *item = map_->item(cells_[i].y(), cells_[i].x());
-        const Fsrs::Card card = progress_->Card(formula.key);
+        const Fsrs::Card card = progress_->Card(formula.key, kind_);
         ++sizes[formula.group];
         QString state, tip = formula.name + u'\n' + groups[formula.group];
         if (card.IsNew()) {
@@ -654,11 +692,12 @@ void ProgressWindow::Refresh()
         }
     }
 
-    const Progress::Summary figures = progress_->Figures();
+    const Progress::Summary figures = progress_->Figures(kind_);
     QString retention = QStringLiteral("—");
     if (figures.retained > 0)
         retention = QStringLiteral("%1%（%2 次）").arg(100.0 * figures.recalled / figures.retained, 0, 'f', 1).arg(figures.retained);
-    counts_->setText(QStringLiteral("已学 %1 / %2　今日到期 %3　七日内到期 %4　近 30 天保持率 %5")
+    counts_->setText(QStringLiteral("%1已学 %2 / %3　今日到期 %4　七日内到期 %5　近 30 天保持率 %6")
+                         .arg(kind_ == Progress::Kind::Verse ? QString() : Progress::KindTitle(kind_) + QStringLiteral("："))
                          .arg(figures.learnt)
                          .arg(progress_->Formulas().size())
                          .arg(figures.dueToday)
@@ -679,7 +718,16 @@ void ProgressWindow::Refresh()
     const QSignalBlocker holdRetention(retention_), holdNew(newPerDay_);
     retention_->setValue(progress_->Retention());
     newPerDay_->setValue(progress_->NewPerDay());
+    for (const Progress::Kind kind : Progress::Kinds) {
+        const QSignalBlocker hold(reviewKinds_[int(kind)]);
+        reviewKinds_[int(kind)]->setChecked(progress_->ReviewKinds().contains(kind));
+    }
     map_->viewport()->update();
+}
+
+void ProgressWindow::ShowKind(Progress::Kind kind)
+{
+    kinds_->setCurrentIndex(int(kind));
 }
 
 void ProgressWindow::SayGroup(bool rowChanged)

@@ -3,9 +3,13 @@
 // the settings, and the store's backup, restore and export.
 #pragma once
 
+#include "Store.h"
+
 #include <QDialog>
 
+class QCheckBox;
 class QDoubleSpinBox;
+class QTabBar;
 class QLabel;
 class QMenu;
 class QTableWidgetItem;
@@ -33,11 +37,15 @@ public:
     void Refresh();
 
     QTableWidget *Map() const { return map_; }
+    // The kind of card the map, the figures and the charts are of: the
+    // tabs above the map.
+    Progress::Kind Kind() const { return kind_; }
+    void ShowKind(Progress::Kind kind);
     // What it last said to a screen reader, as a notification.
     QString Announced() const { return announced_; }
 
 signals:
-    void Practise(const QString &key);
+    void Practise(const QString &key, Progress::Kind kind);
     void Review();
 
 private:
@@ -67,6 +75,9 @@ private:
     DayChart *behind_;
     QDoubleSpinBox *retention_;
     QSpinBox *newPerDay_;
+    Progress::Kind kind_ = Progress::Kind::Verse;
+    QTabBar *kinds_;
+    QList<QCheckBox *> reviewKinds_; // the kinds today's review takes
     QLabel *message_;
     QList<QPoint> cells_; // each formula's cell, by its place in the text
     QMenu *backups_;

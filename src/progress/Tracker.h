@@ -93,6 +93,10 @@ public:
     // until the user turns others on. Kept in the store.
     QList<Kind> ReviewKinds() const { return reviewKinds_; }
     QString SetReviewKinds(const QList<Kind> &kinds);
+    // A setting of a window's, kept in the store with the progress (so
+    // written only once recording is on).
+    QString Setting(const QString &key, const QString &fallback = {}) { return store_.Setting(key, fallback); }
+    void SetSetting(const QString &key, const QString &value) { store_.SetSetting(key, value); }
     // Kept in the store; a new retention reschedules every card from its history.
     QString SetRetention(double retention);
     QString SetNewPerDay(int count);

@@ -181,8 +181,10 @@ void TestDrillUi::nameAsked()
 void TestDrillUi::keptAndReviewedByKind()
 {
     QVERIFY(Open(QStringLiteral("四君子汤")));
+    QCOMPARE(Tracker()->TurnOn(), QString());
     QTest::keyClick(practice_, Qt::Key_2, Qt::ControlModifier);
-    // A reader started anew opens the practice on the drill last chosen.
+    // A reader started anew opens the practice on the drill last chosen,
+    // kept with the progress.
     reader_.reset();
     reader_ = std::make_unique<Reader>();
     Form1->PageControl1->setCurrentIndex(1);

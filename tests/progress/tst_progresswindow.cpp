@@ -8,6 +8,8 @@
 #include "Tracker.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QTabBar>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QMenu>
@@ -365,13 +367,40 @@ void TestProgressWindow::mapAndSettings()
     QApplication::setActiveWindow(window);
     map->setFocus();
     QStringList order;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 9; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(order, (QStringList{QStringLiteral("ProgressRetention"), QStringLiteral("ProgressNewPerDay"),
-                                 QStringLiteral("ProgressBackup"), QStringLiteral("ProgressRestore"),
-                                 QStringLiteral("ProgressExport"), QStringLiteral("ProgressRecord")}));
+                                 QStringLiteral("ProgressReviewKind1"), QStringLiteral("ProgressReviewKind2"),
+                                 QStringLiteral("ProgressReviewKind3"), QStringLiteral("ProgressBackup"),
+                                 QStringLiteral("ProgressRestore"), QStringLiteral("ProgressExport"),
+                                 QStringLiteral("ProgressRecord")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ProgressKinds"));
+
+    // The map and the figures of one kind of card at a time: the herbs'
+    // cards are new while the verse's are rated; a cell opens the practice
+    // in the map's kind. Today's review takes the kinds checked, kept.
+    auto *kinds = window->findChild<QTabBar *>(QStringLiteral("ProgressKinds"));
+    auto *counts = window->findChild<QLabel *>(QStringLiteral("ProgressCounts"));
+    QVERIFY(counts->text().startsWith(QStringLiteral("已学 1 / 307")));
+    QTest::keyClick(kinds, Qt::Key_Right);
+    QCOMPARE(window->Kind(), Progress::Kind::Composition);
+    QVERIFY(counts->text().startsWith(QStringLiteral("组成：已学 0 / 307")));
+    QCOMPARE(window->Announced(), counts->text());
+    QVERIFY(map->item(1, 1)->data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("未学")));
+    QTest::keyClick(kinds, Qt::Key_Tab);
+    QTest::keyClick(map, Qt::Key_Return);
+    QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
+    QCOMPARE(practice_->windowTitle(), QStringLiteral("组成：") + map->currentItem()->data(Qt::AccessibleTextRole).toString().section(u'，', 0, 0));
+    auto *herbs = window->findChild<QCheckBox *>(QStringLiteral("ProgressReviewKind2"));
+    QVERIFY(!herbs->isChecked());
+    herbs->click();
+    QCOMPARE(Tracker()->ReviewKinds(), (QList<Progress::Kind>{Progress::Kind::Verse, Progress::Kind::Composition}));
+    QTest::keyClick(kinds, Qt::Key_Left);
+    QCOMPARE(window->Kind(), Progress::Kind::Verse);
 
     // A new retention reschedules from the history, and is kept.
     auto *retention = window->findChild<QDoubleSpinBox *>(QStringLiteral("ProgressRetention"));
