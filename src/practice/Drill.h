@@ -34,6 +34,14 @@ struct Span
 
 using Simplify = std::function<QString(const QString &)>;
 
+// What was done in a drill, to return to it after its rating is taken back.
+struct DrillState
+{
+    QString typed;    // 组成 and 方名: what was checked
+    QStringList gaps; // 填空: each gap filled, "" for one shown, in order
+    bool done = false;
+};
+
 // Where `formula`'s herbs, and its name, stand in the verse of the text's
 // formula `inText` as `placement` finds them: a span naming two herbs is one.
 struct Marks

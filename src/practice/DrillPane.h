@@ -50,12 +50,7 @@ public:
     void Reset();
 
     // What was done, to come back to after an undo.
-    struct State
-    {
-        QString typed; // 组成 and 方名: what was checked
-        QStringList gaps; // 填空: each gap filled, "" given, in order
-        bool done = false;
-    };
+    using State = Practice::DrillState;
     State Save() const;
     void Restore(const State &state);
 

@@ -149,6 +149,8 @@ QPushButton *Button(const QString &text, QWidget *parent)
 PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::Tracker *progress)
     : QDialog(owner)
     , text_(text)
+    , progress_(progress)
+    , session_(text->document(), progress)
     , title_(new QLabel(this))
     , place_(new QLabel(this))
     , notice_(new QLabel(this))
@@ -164,7 +166,6 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , showAll_(Button(QStringLiteral("全部显示"), this))
     , hideAll_(Button(QStringLiteral("全部隐藏"), this))
     , pinyin_(Button(QStringLiteral("拼音(&P)"), this))
-    , progress_(progress)
     , ratings_(new QWidget(this))
     , sameDay_(new QLabel(this))
     , undoRow_(new QWidget(this))
@@ -289,8 +290,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     auto *clozeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
     clozeKey->setObjectName(QStringLiteral("PracticeClozeKey"));
     connect(clozeKey, &QShortcut::activated, this, [this] {
-        if (kind_ == Progress::Kind::Composition && clozeButton_->isEnabled())
-            SetCloze(!cloze_);
+        if (session_.Kind() == Progress::Kind::Composition && clozeButton_->isEnabled())
+            SetCloze(!session_.Cloze());
     });
     kinds->addStretch(1);
     kinds->addWidget(clozeButton_);
@@ -307,8 +308,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
             drill_->Field()->setFocus();
     });
     // The drill last chosen, kept with the progress.
-    chosen_ = kind_ = Progress::KindNamed(progress_->Setting(DrillKey)).value_or(Progress::Kind::Verse);
-    cloze_ = progress_->Setting(ClozeKey) == QStringLiteral("1");
+    session_.Choose(Progress::KindNamed(progress_->Setting(DrillKey)).value_or(Progress::Kind::Verse));
+    session_.SetCloze(progress_->Setting(ClozeKey) == QStringLiteral("1"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -341,7 +342,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     auto *compositionKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     compositionKey->setObjectName(QStringLiteral("PracticeCompositionKey"));
     connect(compositionKey, &QShortcut::activated, this, [this] {
-        if (kind_ != Progress::Kind::Verse || !Sync())
+        if (session_.Kind() != Progress::Kind::Verse || !Sync())
             return;
         compositionAsked_ = !compositionAsked_ || Complete();
         Show();
@@ -429,69 +430,34 @@ void PracticeWindow::ShowProgress()
 
 void PracticeWindow::OpenQueue(const Progress::Queue &queue)
 {
-    stale_ = true;
-    Sync();
-    queue_ = queue.items;
-    inQueue_ = true;
     saveError_->hide();
-    if (!LoadQueueHead()) {
-        inQueue_ = false;
+    if (!session_.OpenQueue(queue.items)) {
         saveError_->setText(QStringLiteral("今日没有要复习的方剂。"));
         saveError_->show();
-        Show();
     }
+    LoadDrill();
+    Show();
     Present();
-    Announce(inQueue_ ? QStringLiteral("今日复习，%1。%2").arg(queueLeft_->text().section(u'：', 1), Heading())
-                      : saveError_->text());
+    Announce(session_.InQueue() ? QStringLiteral("今日复习，%1。%2").arg(queueLeft_->text().section(u'：', 1), Heading())
+                                : saveError_->text());
 }
 
 void PracticeWindow::OpenKey(const QString &key)
 {
-    stale_ = true;
-    Sync();
     saveError_->hide();
-    const int formula = FormulaOf(key);
-    if (formula >= 0) {
-        Load(formula);
-    } else {
+    if (!session_.OpenKey(key)) {
         saveError_->setText(QStringLiteral("「%1」已不在原文中。").arg(key.section(u'/', -1)));
         saveError_->show();
     }
+    LoadDrill();
+    Show();
     Present();
-}
-
-int PracticeWindow::FormulaOf(const QString &key) const
-{
-    for (int i = 0; i < index_.formulas.size(); ++i)
-        if (index_.formulas[i].name == key.section(u'/', -1) && index_.Key(i) == key)
-            return i;
-    return -1;
-}
-
-bool PracticeWindow::LoadQueueHead()
-{
-    while (!queue_.isEmpty()) {
-        const int formula = FormulaOf(queue_.first().key);
-        if (formula >= 0) {
-            kind_ = queue_.first().kind; // each card in its own drill
-            Load(formula);
-            return true;
-        }
-        queue_.removeFirst(); // no longer in the box
-    }
-    // Back to the user's own choice once the review is done.
-    if (kind_ != chosen_) {
-        kind_ = chosen_;
-        if (formula_ >= 0 && !gone_)
-            Load(formula_);
-    }
-    return false;
 }
 
 QStringList PracticeWindow::QueueLeft() const
 {
     QStringList keys;
-    for (const Progress::Item &item : queue_)
+    for (const Progress::Item &item : session_.Queue())
         keys << item.key;
     return keys;
 }
@@ -499,28 +465,28 @@ QStringList PracticeWindow::QueueLeft() const
 void PracticeWindow::SetKind(Progress::Kind kind)
 {
     // Today's review shows each card in its own drill.
-    if (inQueue_ || kind == kind_)
+    if (kind == session_.Kind() || !session_.Choose(kind))
         return;
-    chosen_ = kind_ = kind;
     progress_->SetSetting(DrillKey, Progress::KindName(kind));
     if (!Sync()) {
         Show();
         return;
     }
-    Load(formula_);
+    Load(session_.Formula());
     if (!isVisible())
         return; // said as the window opens
     ActiveField()->setFocus();
-    Announce(Progress::KindTitle(kind_) + u'：' + Heading() + u'。' + (kind_ == Progress::Kind::Verse ? field_->placeholderText() : drill_->Prompt()));
+    Announce(Progress::KindTitle(kind) + u'：' + Heading() + u'。'
+             + (kind == Progress::Kind::Verse ? field_->placeholderText() : drill_->Prompt()));
 }
 
 void PracticeWindow::SetCloze(bool cloze)
 {
-    if (cloze == cloze_)
+    if (cloze == session_.Cloze())
         return;
-    cloze_ = cloze;
+    session_.SetCloze(cloze);
     progress_->SetSetting(ClozeKey, cloze ? QStringLiteral("1") : QStringLiteral("0"));
-    if (kind_ != Progress::Kind::Composition || !Sync()) {
+    if (session_.Kind() != Progress::Kind::Composition || !Sync()) {
         Show();
         return;
     }
@@ -532,54 +498,56 @@ void PracticeWindow::SetCloze(bool cloze)
 
 void PracticeWindow::LoadDrill()
 {
-    if (kind_ == Progress::Kind::Verse || formula_ < 0 || gone_) {
+    if (session_.Kind() == Progress::Kind::Verse || !session_.Showing()) {
         drill_->Clear();
         return;
     }
     const Composition::Placement &placement = Composition::PlacementOf(text_->document());
+    const int formula = session_.Formula();
     QStringList lines;
-    for (const Line &line : std::as_const(lines_))
+    for (const Practice::Line &line : session_.Lines())
         lines << line.text;
-    const bool same = formula_ < placement.Index().formulas.size() && placement.Index().formulas[formula_].name == name_;
-    if (!same) {
+    if (formula >= placement.Index().formulas.size() || placement.Index().formulas[formula].name != session_.Name()) {
         drill_->Clear();
         return;
     }
-    drill_->Load(placement, formula_, lines, kind_, cloze_, [this](const QString &typed) {
-        if (typed.size() > MaxConverted)
-            return typed;
-        if (!simplifier_)
-            simplifier_ = std::make_unique<Simplifier>();
-        return simplifier_->Convert(typed);
+    drill_->Load(placement, formula, lines, session_.Kind(), session_.Cloze(), [this](const QString &typed) {
+        return Simplified(typed);
     });
     drill_->SetZoom(ZoomPercent());
 }
 
+QString PracticeWindow::Simplified(const QString &typed)
+{
+    // Traditional characters count as their simplified forms, as the find
+    // reads them; a paste of a whole page is compared as typed.
+    if (typed.size() > MaxConverted)
+        return typed;
+    if (!simplifier_)
+        simplifier_ = std::make_unique<Simplifier>();
+    return simplifier_->Convert(typed);
+}
+
 QLineEdit *PracticeWindow::ActiveField() const
 {
-    return kind_ == Progress::Kind::Verse ? field_ : drill_->Field();
+    return session_.Kind() == Progress::Kind::Verse ? field_ : drill_->Field();
 }
 
 QString PracticeWindow::Key() const
 {
-    return formula_ >= 0 && !gone_ ? index_.Key(formula_) : QString();
+    return session_.Key();
 }
 
 bool PracticeWindow::Complete() const
 {
-    if (kind_ != Progress::Kind::Verse)
-        return formula_ >= 0 && !gone_ && drill_->Done();
-    return formula_ >= 0 && !gone_ && !lines_.isEmpty()
-           && std::all_of(lines_.cbegin(), lines_.cend(), [](const Line &l) { return l.shown; });
+    if (session_.Kind() != Progress::Kind::Verse)
+        return session_.Showing() && drill_->Done();
+    return session_.VerseComplete();
 }
 
 int PracticeWindow::SuggestedRating() const
 {
-    if (kind_ != Progress::Kind::Verse)
-        return drill_->Suggested();
-    const auto missed = std::count_if(lines_.cbegin(), lines_.cend(),
-                                      [](const Line &l) { return l.hinted || !(l.check && l.check->Correct()); });
-    return missed == 0 ? 3 : missed == 1 ? 2 : 1;
+    return session_.Kind() != Progress::Kind::Verse ? drill_->Suggested() : session_.VerseSuggested();
 }
 
 void PracticeWindow::Rate(int rating)
@@ -587,43 +555,24 @@ void PracticeWindow::Rate(int rating)
     if (!Sync() || !Complete() || rating < 1 || rating > 4)
         return;
     const QString key = Key();
-    const Progress::Kind kind = kind_;
-    Taken taken{{}, key, kind, drill_->Cloze(), drill_->Save(), rating, lines_, formulaCorrect_, formulaChecked_,
-                TimeSpent(), queue_, inQueue_, practised_.contains(key)};
+    const Progress::Kind kind = session_.Kind();
     Progress::ReviewInfo info;
-    info.durationMs = taken.spentMs;
     if (kind == Progress::Kind::Verse) {
-        info.lines = int(lines_.size());
-        info.linesRight = int(std::count_if(lines_.cbegin(), lines_.cend(),
-                                            [](const Line &l) { return !l.hinted && l.check && l.check->Correct(); }));
+        info.lines = int(session_.Lines().size());
+        info.linesRight = session_.LinesRight();
     } else {
         // The herbs (or the verse's gaps, or the name) in all, and of them right.
         info.lines = drill_->Items();
         info.linesRight = drill_->ItemsRight();
     }
-    QString error = progress_->Rate(key, Fsrs::Rating(rating), info, &taken.review, kind);
-    if (error.isEmpty()) {
-        taken_.append(taken);
-        practised_.insert(key); // rated, whether typed or only revealed
+    QString error = session_.Rate(rating, info, drill_->Save());
+    if (error.isEmpty())
         error = progress_->TakeBackupWarning();
-    }
     saveError_->setText(error);
-    if (inQueue_) {
-        const Progress::Item item{key, kind};
-        queue_.removeOne(item);
-        if (rating == Fsrs::Again)
-            queue_.append(item); // once more at the end of today's review
-        if (!LoadQueueHead()) {
-            inQueue_ = false;
-            if (error.isEmpty())
-                saveError_->setText(QStringLiteral("今日复习已完成。"));
-            Show();
-        }
-    } else if (formula_ + 1 < index_.formulas.size()) {
-        Load(formula_ + 1);
-    } else {
-        Show();
-    }
+    if (session_.ReviewDone() && error.isEmpty())
+        saveError_->setText(QStringLiteral("今日复习已完成。"));
+    LoadDrill();
+    Show();
     saveError_->setVisible(!saveError_->text().isEmpty());
     if (ActiveField()->isVisible() && ActiveField()->isEnabled())
         ActiveField()->setFocus();
@@ -636,60 +585,38 @@ void PracticeWindow::Rate(int rating)
                             Progress::RatingName(rating));
     if (!saveError_->text().isEmpty())
         said += u'。' + saveError_->text();
-    if (Key() != key || kind_ != kind || !error.isEmpty())
-        said += QStringLiteral("。下一方：%1").arg(kind_ == Progress::Kind::Verse ? Heading() : Progress::KindTitle(kind_) + u'：' + Heading());
+    if (Key() != key || session_.Kind() != kind || !error.isEmpty())
+        said += QStringLiteral("。下一方：%1").arg(session_.Kind() == Progress::Kind::Verse
+                                                       ? Heading()
+                                                       : Progress::KindTitle(session_.Kind()) + u'：' + Heading());
     Announce(said);
 }
 
 void PracticeWindow::UndoRating()
 {
-    if (taken_.isEmpty())
-        return;
-    const Taken taken = taken_.takeLast();
-    const QString error = progress_->Undo(taken.review, taken.key);
-    if (!error.isEmpty()) {
-        saveError_->setText(error);
-        saveError_->show();
-        Show();
+    QString error;
+    const std::optional<Practice::Session::Taken> taken = session_.Undo(&error);
+    if (!taken) {
+        if (!error.isEmpty()) {
+            saveError_->setText(error);
+            saveError_->show();
+            Show();
+        }
         return;
     }
-    stale_ = true;
-    Sync();
-    const int formula = FormulaOf(taken.key);
-    saveError_->setText(QStringLiteral("已撤销：%1 %2").arg(taken.key.section(u'/', -1), Progress::RatingName(taken.rating)));
+    saveError_->setText(QStringLiteral("已撤销：%1 %2").arg(taken->key.section(u'/', -1), Progress::RatingName(taken->rating)));
     saveError_->show();
-    queue_ = taken.queue;
-    inQueue_ = taken.inQueue;
-    kind_ = taken.kind;
-    if (!inQueue_)
-        chosen_ = kind_;
-    if (!taken.practised)
-        practised_.remove(taken.key);
-    if (formula < 0) {
+    if (!session_.Showing() || session_.Key() != taken->key) {
         Show();
         return;
     }
-    // Back as it was rated: its lines as shown then, where the text still
-    // has them; its drill as it was done.
-    const bool cloze = cloze_;
-    cloze_ = taken.cloze;
-    Load(formula);
-    cloze_ = cloze;
-    if (kind_ != Progress::Kind::Verse)
-        drill_->Restore(taken.drill);
-    if (taken.lines.size() == lines_.size()) {
-        for (int k = 0; k < lines_.size(); ++k)
-            if (taken.lines[k].text == lines_[k].text)
-                lines_[k] = taken.lines[k];
-            else
-                lines_[k].shown = true;
-        formulaCorrect_ = taken.formulaCorrect;
-        formulaChecked_ = taken.formulaChecked;
-    } else {
-        for (Line &line : lines_)
-            line.shown = true;
-    }
-    spentMs_ = taken.spentMs;
+    // Its drill as it was done, in the way it was done.
+    const bool cloze = session_.Cloze();
+    session_.SetCloze(taken->cloze);
+    LoadDrill();
+    session_.SetCloze(cloze);
+    if (session_.Kind() != Progress::Kind::Verse)
+        drill_->Restore(taken->drill);
     Show();
     FocusRating();
     Announce(saveError_->text() + QStringLiteral("。回到 %1").arg(Heading()) + RateNow());
@@ -697,66 +624,30 @@ void PracticeWindow::UndoRating()
 
 void PracticeWindow::Restored()
 {
-    // The ratings of this session are no longer the store's to take back,
+    // The ratings of this sitting are no longer the store's to take back,
     // and today's review is the restored progress's.
-    taken_.clear();
+    const bool wasInQueue = session_.InQueue();
+    const bool goesOn = session_.Restored();
     QString said = QStringLiteral("进度已从备份恢复，此前的评分不能再撤销");
-    if (inQueue_) {
-        stale_ = true;
-        Sync();
-        queue_ = progress_->Today().items;
-        if (LoadQueueHead()) {
-            said += QStringLiteral("；今日复习已按恢复后的进度重新排定");
-        } else {
-            inQueue_ = false;
-            said += QStringLiteral("；今日没有要复习的方剂");
-        }
+    if (wasInQueue) {
+        LoadDrill();
+        said += goesOn ? QStringLiteral("；今日复习已按恢复后的进度重新排定") : QStringLiteral("；今日没有要复习的方剂");
     }
     said += u'。';
     saveError_->setText(said);
     saveError_->show();
     if (isVisible()) {
         Show();
-        Announce(inQueue_ ? said + Heading() : said);
+        Announce(session_.InQueue() ? said + Heading() : said);
     }
-}
-
-void PracticeWindow::StartClock()
-{
-    if (!activeFor_.isValid())
-        activeFor_.start();
-}
-
-void PracticeWindow::StopClock()
-{
-    if (activeFor_.isValid())
-        spentMs_ += activeFor_.elapsed();
-    activeFor_.invalidate();
-}
-
-qint64 PracticeWindow::TimeSpent() const
-{
-    // A formula left open over lunch counts as ten minutes at most.
-    constexpr qint64 Most = 10 * 60 * 1000;
-    return std::min(Most, spentMs_ + (activeFor_.isValid() ? activeFor_.elapsed() : 0));
 }
 
 void PracticeWindow::OpenAt(int position)
 {
-    stale_ = true;
-    Sync();
-    inQueue_ = false;
-    queue_.clear();
     saveError_->hide();
-    const int formula = index_.FormulaNear(index_.LineAt(position));
-    if (formula >= 0) {
-        Load(formula);
-    } else {
-        formula_ = -1;
-        gone_ = false;
-        lines_.clear();
-        Show();
-    }
+    session_.OpenAt(position);
+    LoadDrill();
+    Show();
     Present();
 }
 
@@ -769,99 +660,36 @@ void PracticeWindow::Present()
     const bool up = isVisible();
     ShowBesideOwner(this);
     ActiveField()->setFocus();
-    if (inQueue_)
+    if (session_.InQueue())
         return;
     if (up)
         Announce(Heading().isEmpty() ? notice_->text() : Heading());
     else
-        Announce(Heading().isEmpty() ? windowTitle() + u'：' + notice_->text() : Progress::KindTitle(kind_) + u'：' + Heading());
+        Announce(Heading().isEmpty() ? windowTitle() + u'：' + notice_->text() : Progress::KindTitle(session_.Kind()) + u'：' + Heading());
 }
 
 bool PracticeWindow::Sync()
 {
-    if (!stale_)
-        return formula_ >= 0;
+    bool changed = false;
+    const bool stale = stale_;
     stale_ = false;
-    index_ = TextIndex::Read(text_->toPlainText());
-    if (formula_ < 0 && !gone_)
-        return false;
-    // The formula of the same name nearest to where it was.
-    int found = -1, distance = INT_MAX;
-    for (int i = 0; i < index_.formulas.size(); ++i) {
-        const TextIndex::Formula &formula = index_.formulas[i];
-        if (formula.name == name_ && qAbs(formula.nameStart - nameStart_) < distance) {
-            found = i;
-            distance = qAbs(formula.nameStart - nameStart_);
-        }
-    }
-    if (found < 0) {
-        gone_ = true;
-        formula_ = -1;
-        Show();
-        return false;
-    }
-    gone_ = false; // back, after an undo say
-    formula_ = found;
-    nameStart_ = index_.formulas[found].nameStart;
-    // Its lines as they are now: a line that changed loses its check.
-    const QList<int> &verses = index_.formulas[found].verses;
-    QList<Line> lines;
-    for (int k = 0; k < verses.size(); ++k) {
-        Line line;
-        line.text = LineText(verses[k]);
-        if (k < lines_.size()) {
-            line.shown = lines_[k].shown;
-            if (lines_[k].text == line.text) {
-                line.check = lines_[k].check;
-                line.given = lines_[k].given;
-            }
-        }
-        lines.append(line);
-    }
-    const bool changed = lines.size() != lines_.size()
-                         || !std::equal(lines.cbegin(), lines.cend(), lines_.cbegin(),
-                                        [](const Line &a, const Line &b) { return a.text == b.text; });
-    lines_ = lines;
-    if (changed || !drill_->Ready())
+    if (stale)
+        session_.TextChanged();
+    const bool showing = session_.Sync(&changed);
+    if (stale && (changed || !drill_->Ready()))
         LoadDrill();
-    Show();
-    return true;
+    if (stale)
+        Show();
+    return showing;
 }
 
 void PracticeWindow::Load(int formula)
 {
-    formula_ = formula;
-    gone_ = false;
-    const TextIndex::Formula &f = index_.formulas[formula];
-    name_ = f.name;
-    nameStart_ = f.nameStart;
-    lines_.clear();
-    for (const int verse : f.verses)
-        lines_.append({LineText(verse), false, std::nullopt, false, false});
-    formulaCorrect_ = formulaChecked_ = 0;
+    session_.Load(formula);
     compositionAsked_ = false;
     field_->clear();
-    spentMs_ = 0;
-    activeFor_.invalidate();
-    if (isActiveWindow())
-        StartClock();
     LoadDrill();
     Show();
-}
-
-QString PracticeWindow::LineText(int line) const
-{
-    // A line lies within one block of the document: blocks end where lines do,
-    // if not at every place a line does.
-    const int start = index_.LineStart(line);
-    const QTextBlock block = text_->document()->findBlock(start);
-    return block.text().mid(start - block.position(), index_.lines[line].length);
-}
-
-QString PracticeWindow::CategoryName(int formula) const
-{
-    const int category = index_.formulas[formula].category;
-    return category >= 0 ? index_.categories[category].name : QString();
 }
 
 QStringList PracticeWindow::Lines() const
@@ -874,61 +702,52 @@ QStringList PracticeWindow::Lines() const
 
 void PracticeWindow::Show()
 {
-    const bool showing = formula_ >= 0 && !gone_;
-    const int hidden = int(std::count_if(lines_.cbegin(), lines_.cend(), [](const Line &l) { return !l.shown; }));
+    const bool showing = session_.Formula() >= 0 && !session_.Gone();
+    const int hidden = int(std::count_if(session_.Lines().cbegin(), session_.Lines().cend(), [](const Practice::Line &l) { return !l.shown; }));
 
-    if (gone_) {
-        const int nearest = index_.FormulaNear(index_.LineAt(nameStart_));
-        notice_->setText(QStringLiteral("「%1」已不在原文中。").arg(name_));
-        nearest_->setText(nearest >= 0 ? QStringLiteral("转到最近的一方：%1").arg(index_.formulas[nearest].name)
+    if (session_.Gone()) {
+        const int nearest = session_.Index().FormulaNear(session_.Index().LineAt(session_.NameStart()));
+        notice_->setText(QStringLiteral("「%1」已不在原文中。").arg(session_.Name()));
+        nearest_->setText(nearest >= 0 ? QStringLiteral("转到最近的一方：%1").arg(session_.Index().formulas[nearest].name)
                                        : QString());
         nearest_->setAccessibleName(nearest_->text());
         nearest_->setVisible(nearest >= 0);
     } else {
         nearest_->hide();
-        if (index_.formulas.isEmpty())
+        if (session_.Index().formulas.isEmpty())
             notice_->setText(QStringLiteral("原文中没有可背诵的方剂。"));
-        else if (showing && lines_.isEmpty())
+        else if (showing && session_.Lines().isEmpty())
             notice_->setText(QStringLiteral("此方原文下没有诗句。"));
         else
             notice_->clear();
     }
     notice_->setVisible(!notice_->text().isEmpty());
 
-    const bool verse = kind_ == Progress::Kind::Verse;
+    const bool verse = session_.Kind() == Progress::Kind::Verse;
     // The 方名 drill hides the name until it is checked.
-    const bool named = showing && !(kind_ == Progress::Kind::Name && drill_->HidesName());
-    title_->setText(named ? name_ : showing ? QStringLiteral("？") : QString());
+    const bool named = showing && !(session_.Kind() == Progress::Kind::Name && drill_->HidesName());
+    title_->setText(named ? session_.Name() : showing ? QStringLiteral("？") : QString());
     // The title says the formula too: it is what a screen reader says first.
-    const QString kindTitle = Progress::KindTitle(kind_);
-    setWindowTitle(named ? QStringLiteral("%1：%2").arg(kindTitle, name_) : kindTitle);
+    const QString kindTitle = Progress::KindTitle(session_.Kind());
+    setWindowTitle(named ? QStringLiteral("%1：%2").arg(kindTitle, session_.Name()) : kindTitle);
     setAccessibleName(windowTitle());
-    title_->setAccessibleName(named ? QStringLiteral("方名：%1").arg(name_) : QStringLiteral("方名"));
+    title_->setAccessibleName(named ? QStringLiteral("方名：%1").arg(session_.Name()) : QStringLiteral("方名"));
     for (const Progress::Kind kind : Progress::Kinds) {
         QPushButton *button = kindButtons_[int(kind)];
-        button->setChecked(kind == kind_);
+        button->setChecked(kind == session_.Kind());
         // Today's review shows each card in its own drill.
-        button->setEnabled(!inQueue_);
+        button->setEnabled(!session_.InQueue());
     }
-    clozeButton_->setVisible(kind_ == Progress::Kind::Composition);
-    clozeButton_->setChecked(cloze_);
+    clozeButton_->setVisible(session_.Kind() == Progress::Kind::Composition);
+    clozeButton_->setChecked(session_.Cloze());
     scroll_->setVisible(verse);
     drill_->setVisible(!verse && showing);
-    QString place;
-    if (showing) {
-        const int category = index_.formulas[formula_].category;
-        const int first = category >= 0 ? index_.categories[category].firstFormula : 0;
-        place = QStringLiteral("%1第 %2 方 · 全书第 %3 / %4 方")
-                    .arg(CategoryName(formula_))
-                    .arg(formula_ - first + 1)
-                    .arg(formula_ + 1)
-                    .arg(index_.formulas.size());
-    }
+    const QString place = session_.Place();
     place_->setText(place);
     place_->setAccessibleName(showing ? place : QStringLiteral("位置"));
 
     // One label per line, made as needed and kept.
-    const int count = showing ? int(lines_.size()) : 0;
+    const int count = showing ? int(session_.Lines().size()) : 0;
     while (lineLabels_.size() < count) {
         auto *label = new QLabel;
         label->setTextFormat(Qt::RichText);
@@ -942,7 +761,7 @@ void PracticeWindow::Show()
     int width = 0;
     if (pinyin_->isChecked()) {
         QStringList texts;
-        for (const Line &line : std::as_const(lines_))
+        for (const Practice::Line &line : std::as_const(session_.Lines()))
             texts.append(line.text);
         width = CellWidth(texts, face, ZoomPercent());
     }
@@ -954,7 +773,7 @@ void PracticeWindow::Show()
     // for it within the screen; else the halves of every line, either side
     // of its ideographic space, one above the other (as they always are
     // with the readings). Never cut, never scrolled sideways.
-    const auto html = [&](const Line &line, bool split) {
+    const auto html = [&](const Practice::Line &line, bool split) {
         const bool readings = pinyin_->isChecked() && line.text.size() <= MaxWithReadings;
         const QString grey = QStringLiteral("color:#8a8a8a;");
         QString text;
@@ -987,7 +806,7 @@ void PracticeWindow::Show()
     const auto fill = [&](bool split) {
         int widest = 0;
         for (int k = 0; k < count; ++k) {
-            lineLabels_[k]->setText(html(lines_[k], split));
+            lineLabels_[k]->setText(html(session_.Lines()[k], split));
             widest = std::max(widest, lineLabels_[k]->sizeHint().width());
         }
         return widest;
@@ -997,7 +816,7 @@ void PracticeWindow::Show()
         widest = fill(true);
     FitLines(widest);
     for (int k = 0; k < count; ++k) {
-        const Line &line = lines_[k];
+        const Practice::Line &line = session_.Lines()[k];
         QLabel *label = lineLabels_[k];
         label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
         QString description;
@@ -1013,32 +832,32 @@ void PracticeWindow::Show()
         label->setToolTip(line.check && !line.check->Correct() ? description : QString());
     }
 
-    legend_->setVisible(verse && std::any_of(lines_.cbegin(), lines_.cbegin() + count,
-                                    [](const Line &l) { return l.shown && l.check && !l.check->Correct(); }));
+    legend_->setVisible(verse && std::any_of(session_.Lines().cbegin(), session_.Lines().cbegin() + count,
+                                    [](const Practice::Line &l) { return l.shown && l.check && !l.check->Correct(); }));
     ShowComposition(showing && (Complete() || compositionAsked_));
-    formulaCount_->setText(formulaChecked_ ? QStringLiteral("本方 %1 / %2 句正确").arg(formulaCorrect_).arg(formulaChecked_)
+    formulaCount_->setText(session_.FormulaChecked() ? QStringLiteral("本方 %1 / %2 句正确").arg(session_.FormulaCorrect()).arg(session_.FormulaChecked())
                                            : QStringLiteral("本方尚未默写"));
     formulaCount_->setAccessibleName(formulaCount_->text());
     formulaCount_->setVisible(verse);
     sessionCount_->setText(QStringLiteral("本次：%1 方，%2 / %3 句")
-                               .arg(practised_.size())
-                               .arg(sessionCorrect_)
-                               .arg(sessionChecked_));
+                               .arg(session_.Practised())
+                               .arg(session_.SessionCorrect())
+                               .arg(session_.SessionChecked()));
     sessionCount_->setAccessibleName(sessionCount_->text());
 
     for (QPushButton *button : {reveal_, showAll_, hideAll_, pinyin_})
         button->setVisible(verse);
-    previous_->setEnabled(showing && formula_ > 0);
-    next_->setEnabled(showing && formula_ + 1 < index_.formulas.size());
+    previous_->setEnabled(showing && session_.Formula() > 0);
+    next_->setEnabled(showing && session_.Formula() + 1 < session_.Index().formulas.size());
     reveal_->setEnabled(showing && hidden > 0);
     showAll_->setEnabled(showing && hidden > 0);
-    hideAll_->setEnabled(showing && hidden < lines_.size());
+    hideAll_->setEnabled(showing && hidden < session_.Lines().size());
     field_->setEnabled(showing && hidden > 0);
 
     const bool rating = Complete();
     bool alike = false;
     if (rating) {
-        const std::array<int, 4> days = progress_->Intervals(Key(), kind_);
+        const std::array<int, 4> days = progress_->Intervals(Key(), session_.Kind());
         const int suggested = SuggestedRating();
         // Rated again on the day of a review, every rating brings it back
         // tomorrow: said once, not on four equal buttons.
@@ -1055,58 +874,45 @@ void PracticeWindow::Show()
     ratings_->setVisible(rating);
     sameDay_->setVisible(rating && alike);
     field_->setVisible(verse && !rating);
-    if (!taken_.isEmpty()) {
-        const Taken &last = taken_.last();
+    if (!session_.Ratings().isEmpty()) {
+        const Practice::Session::Taken &last = session_.Ratings().last();
         lastRated_->setText(QStringLiteral("上一方：%1 · %2").arg(last.key.section(u'/', -1), Progress::RatingName(last.rating)));
         lastRated_->setAccessibleName(lastRated_->text());
         undo_->setAccessibleName(QStringLiteral("撤销评分：%1").arg(lastRated_->text()));
     }
-    undoRow_->setVisible(!taken_.isEmpty());
-    if (inQueue_) {
+    undoRow_->setVisible(!session_.Ratings().isEmpty());
+    if (session_.InQueue()) {
         int fresh = 0;
-        for (const Progress::Item &item : std::as_const(queue_))
+        for (const Progress::Item &item : std::as_const(session_.Queue()))
             fresh += progress_->Card(item.key, item.kind).IsNew();
         queueLeft_->setText(QStringLiteral("今日：剩余 %1（复习 %2 · 新 %3）")
-                                .arg(queue_.size())
-                                .arg(queue_.size() - fresh)
+                                .arg(session_.Queue().size())
+                                .arg(session_.Queue().size() - fresh)
                                 .arg(fresh));
         queueLeft_->setAccessibleName(queueLeft_->text());
     }
-    queueLeft_->setVisible(inQueue_);
+    queueLeft_->setVisible(session_.InQueue());
 }
 
 void PracticeWindow::RevealNext()
 {
-    if (kind_ != Progress::Kind::Verse || !Sync())
+    if (session_.Kind() != Progress::Kind::Verse || !Sync())
         return;
-    for (int k = 0; k < lines_.size(); ++k)
-        if (!lines_[k].shown) {
-            lines_[k].shown = true;
-            Show();
-            FocusRating();
-            Announce(QStringLiteral("第%1句：%2").arg(k + 1).arg(lines_[k].text) + RateNow());
-            return;
-        }
+    const int k = session_.RevealNext();
+    if (k < 0)
+        return;
+    Show();
+    FocusRating();
+    Announce(QStringLiteral("第%1句：%2").arg(k + 1).arg(session_.Lines()[k].text) + RateNow());
 }
 
 void PracticeWindow::RevealAll(bool shown)
 {
-    if (kind_ != Progress::Kind::Verse || !Sync())
+    if (session_.Kind() != Progress::Kind::Verse || !Sync())
         return;
     QStringList revealed; // the lines this shows, as they are heard
-    for (int k = 0; k < lines_.size(); ++k) {
-        Line &line = lines_[k];
-        if (shown && !line.shown)
-            revealed << QStringLiteral("第%1句：%2").arg(k + 1).arg(line.text);
-        line.shown = shown;
-        if (!shown) {
-            line.check.reset();
-            line.given = false;
-            line.hinted = false;
-        }
-    }
-    if (!shown)
-        formulaCorrect_ = formulaChecked_ = 0; // the formula begun again
+    for (const int k : session_.RevealAll(shown))
+        revealed << QStringLiteral("第%1句：%2").arg(k + 1).arg(session_.Lines()[k].text);
     Show();
     if (!shown)
         field_->setFocus();
@@ -1121,37 +927,34 @@ void PracticeWindow::RevealAll(bool shown)
 
 void PracticeWindow::ShowFirsts()
 {
-    if (kind_ != Progress::Kind::Verse || !Sync())
+    if (session_.Kind() != Progress::Kind::Verse || !Sync())
         return;
     QStringList hints;
-    for (int k = 0; k < lines_.size(); ++k) {
-        Line &line = lines_[k];
-        if (line.shown)
-            continue;
-        line.hinted = true;
-        hints << QStringLiteral("第%1句：%2").arg(k + 1).arg(Recitation::MaskWithFirsts(line.text).remove(QChar(Recitation::MaskSign)));
-    }
+    for (const int k : session_.ShowFirsts())
+        hints << QStringLiteral("第%1句：%2")
+                     .arg(k + 1)
+                     .arg(Recitation::MaskWithFirsts(session_.Lines()[k].text).remove(QChar(Recitation::MaskSign)));
     Show();
     Announce(hints.isEmpty() ? QStringLiteral("没有隐藏的诗句") : QStringLiteral("首字：") + hints.join(u'；'));
 }
 
 void PracticeWindow::Step(int direction)
 {
-    if (!Sync())
+    if (!Sync() || !session_.Step(direction))
         return;
-    const int target = formula_ + direction;
-    if (target < 0 || target >= index_.formulas.size())
-        return;
-    Load(target);
+    compositionAsked_ = false;
+    field_->clear();
+    LoadDrill();
+    Show();
     Announce(Heading());
 }
 
 void PracticeWindow::GoToNearest()
 {
     Sync();
-    if (!gone_)
+    if (!session_.Gone())
         return;
-    const int nearest = index_.FormulaNear(index_.LineAt(nameStart_));
+    const int nearest = session_.Nearest();
     if (nearest >= 0) {
         Load(nearest);
         ActiveField()->setFocus();
@@ -1159,46 +962,21 @@ void PracticeWindow::GoToNearest()
     }
 }
 
-void PracticeWindow::Count(bool correct)
-{
-    ++formulaChecked_;
-    ++sessionChecked_;
-    formulaCorrect_ += correct;
-    sessionCorrect_ += correct;
-    practised_.insert(Key());
-}
-
 void PracticeWindow::CheckTyped()
 {
-    if (kind_ != Progress::Kind::Verse || !Sync())
-        return;
-    const auto next = std::find_if(lines_.begin(), lines_.end(), [](const Line &l) { return !l.shown; });
-    if (next == lines_.end())
+    if (session_.Kind() != Progress::Kind::Verse || !Sync())
         return;
     const QString typed = field_->text();
-    next->shown = true;
-    if (typed.trimmed().isEmpty()) {
-        next->given = true;
-        Count(false);
-    } else {
-        // Traditional characters count as their simplified forms, as the
-        // find reads them; a paste of a whole page is compared as typed.
-        QString simplified;
-        if (typed.size() <= MaxConverted) {
-            if (!simplifier_)
-                simplifier_ = std::make_unique<Simplifier>();
-            simplified = simplifier_->Convert(typed);
-        }
-        next->check = Recitation::Compare(next->text, typed, simplified);
-        Count(next->check->Correct());
-    }
-    const int number = int(next - lines_.begin()) + 1;
-    const QString result = next->given ? QStringLiteral("未默写") : Recitation::Describe(*next->check);
-    const QString line = next->text;
+    const int k = session_.CheckTyped(typed, typed.trimmed().isEmpty() ? QString() : Simplified(typed));
+    if (k < 0)
+        return;
+    const Practice::Line &line = session_.Lines()[k];
+    const QString result = line.given ? QStringLiteral("未默写") : Recitation::Describe(*line.check);
+    const QString text = line.text;
     field_->clear();
     Show();
     FocusRating();
-    Announce(QStringLiteral("第%1句：%2；%3").arg(number).arg(line, result) + RateNow());
+    Announce(QStringLiteral("第%1句：%2；%3").arg(k + 1).arg(text, result) + RateNow());
 }
 
 QString PracticeWindow::RateNow() const
@@ -1218,10 +996,11 @@ void PracticeWindow::Announce(const QString &message)
 
 QString PracticeWindow::Heading() const
 {
-    if (formula_ < 0 || gone_)
+    if (!session_.Showing())
         return {};
     // The 方名 drill asks for the name: never said before it is checked.
-    return drill_->HidesName() && kind_ == Progress::Kind::Name ? place_->text() : name_ + u'，' + place_->text();
+    return session_.Kind() == Progress::Kind::Name && drill_->HidesName() ? place_->text()
+                                                                            : session_.Name() + u'，' + place_->text();
 }
 
 void PracticeWindow::keyPressEvent(QKeyEvent *event)
@@ -1241,7 +1020,7 @@ void PracticeWindow::keyPressEvent(QKeyEvent *event)
     // checked it does not rate.
     if (typing && ratings_->isVisible()) {
         typedOverRatings_ = true;
-        saveError_->setText(kind_ == Progress::Kind::Verse ? QStringLiteral("诗句已全部显示：请按 1–4 评分。")
+        saveError_->setText(session_.Kind() == Progress::Kind::Verse ? QStringLiteral("诗句已全部显示：请按 1–4 评分。")
                                                            : QStringLiteral("已核对：请按 1–4 评分。"));
         saveError_->show();
         return;
@@ -1252,10 +1031,10 @@ void PracticeWindow::keyPressEvent(QKeyEvent *event)
 void PracticeWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow() && formula_ >= 0)
-            StartClock();
+        if (isActiveWindow())
+            session_.StartClock();
         else
-            StopClock();
+            session_.StopClock();
     }
     QDialog::changeEvent(event);
 }
@@ -1266,9 +1045,9 @@ void PracticeWindow::ShowComposition(bool shown)
     if (shown) {
         const Composition::Placement &placement = Composition::PlacementOf(text_->document());
         const TextIndex::Index &placed = placement.Index();
-        if (formula_ < placed.formulas.size() && placed.formulas[formula_].name == name_) {
-            QStringList lines = Composition::Lines(placement.Described(formula_), Composition::BuiltIn());
-            if (!lines.isEmpty() && !placement.Intact(formula_))
+        if (session_.Formula() < placed.formulas.size() && placed.formulas[session_.Formula()].name == session_.Name()) {
+            QStringList lines = Composition::Lines(placement.Described(session_.Formula()), Composition::BuiltIn());
+            if (!lines.isEmpty() && !placement.Intact(session_.Formula()))
                 lines.prepend(QStringLiteral("原文已改动，组成按原书"));
             text = lines.join(u'\n');
         }
@@ -1389,7 +1168,7 @@ bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && typedOverRatings_) {
             if (event->type() == QEvent::KeyPress) {
                 typedOverRatings_ = false;
-                saveError_->setText(kind_ == Progress::Kind::Verse
+                saveError_->setText(session_.Kind() == Progress::Kind::Verse
                                         ? QStringLiteral("诗句已全部显示，所输入的未作核对：再按回车或 1–4 评分。")
                                         : QStringLiteral("已核对，所输入的未作核对：再按回车或 1–4 评分。"));
                 saveError_->show();

@@ -4,13 +4,11 @@
 
 #include "DrillPane.h"
 #include "Recitation.h"
+#include "Session.h"
 #include "Simplifier.h"
-#include "TextIndex.h"
 #include "Tracker.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -64,18 +62,18 @@ public:
     // its name (方名); the buttons at the top, Ctrl+1 to Ctrl+3. The choice
     // is kept between runs; today's review shows each card in its own.
     void SetKind(Progress::Kind kind);
-    Progress::Kind Kind() const { return kind_; }
+    Progress::Kind Kind() const { return session_.Kind(); }
     // 组成 by filling the herbs into the verse's gaps (填空, Ctrl+K), or by
     // typing them as a list.
     void SetCloze(bool cloze);
-    bool Cloze() const { return cloze_; }
+    bool Cloze() const { return session_.Cloze(); }
 
     // For the tests and the screen reader: the formula shown, -1 for none.
-    int Formula() const { return formula_; }
-    QString Name() const { return name_; }
+    int Formula() const { return session_.Formula(); }
+    QString Name() const { return session_.Name(); }
     QString Key() const;
     QStringList QueueLeft() const;
-    QList<Progress::Item> QueueItems() const { return queue_; }
+    QList<Progress::Item> QueueItems() const { return session_.Queue(); }
     QStringList Lines() const;
 
     // What was last said to a screen reader, as a notification.
@@ -88,26 +86,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    struct Line
-    {
-        QString text;
-        bool shown = false;
-        std::optional<Recitation::Check> check; // set when it was typed
-        bool given = false; // shown by an empty Enter: not recalled
-        bool hinted = false; // its first characters shown (首字): not recalled
-    };
-
     // Reads the text again if it changed; false when there is no formula to
     // act on (none in the text, or the one shown is gone).
     bool Sync();
     void Load(int formula);
     void Show();
-    void Count(bool correct);
-    QString CategoryName(int formula) const;
-    // The text of line `line` of the index, read from the box.
-    QString LineText(int line) const;
-    // The formula in the box with lasting name `key`, or -1.
-    int FormulaOf(const QString &key) const;
+    // `typed` in simplified characters, the converter made on first use.
+    QString Simplified(const QString &typed);
     // How wide the lines may be: the screen's available width less the
     // window's frame and margins and what stands around the lines.
     int RoomForLines() const;
@@ -124,8 +109,6 @@ private:
 
     // After the progress was replaced by a backup's.
     void Restored();
-    // Loads the first formula of the queue that the box still has.
-    bool LoadQueueHead();
     bool Complete() const; // every line shown
     void ShowProgress();
     void Present();
@@ -135,23 +118,11 @@ private:
     QString Heading() const;
     // Once every line is shown: that a rating is due, and which is suggested.
     QString RateNow() const;
-    // Time spent on the formula shown counts only while the window is active.
-    void StartClock();
-    void StopClock();
-    qint64 TimeSpent() const;
 
     QPlainTextEdit *text_;
-    TextIndex::Index index_;
-    bool stale_ = true;
-
-    int formula_ = -1;    // in index_
-    QString name_;        // its name and where its name began, to find it again
-    int nameStart_ = 0;
-    bool gone_ = false;
-    QList<Line> lines_;
-    int formulaCorrect_ = 0, formulaChecked_ = 0;
-    QSet<QString> practised_; // formulas with a line typed this session
-    int sessionCorrect_ = 0, sessionChecked_ = 0;
+    Progress::Tracker *progress_;
+    Practice::Session session_;
+    bool stale_ = true; // the text changed since the session last read it
 
     QLabel *title_;
     QLabel *place_;
@@ -170,33 +141,11 @@ private:
     QPushButton *pinyin_; // readings above the characters, on or off
     int zoomStep_;        // in TextZoom::Steps
 
-    Progress::Tracker *progress_;
-    QElapsedTimer activeFor_; // since the window last became active, on the formula shown
-    qint64 spentMs_ = 0;      // on the formula shown, before that
-    QList<Progress::Item> queue_; // today's review left, the one shown first
-    bool inQueue_ = false;
     QWidget *ratings_;
     QLabel *sameDay_; // why the ratings do not differ, when they do not
     QList<QPushButton *> rateButtons_;
     bool typedOverRatings_ = false; // text typed while the ratings showed: Enter does not rate
 
-    // A rating of this session, with what is needed to return to it.
-    struct Taken
-    {
-        QString review; // its identity in the log
-        QString key;
-        Progress::Kind kind = Progress::Kind::Verse;
-        bool cloze = false;
-        DrillPane::State drill;
-        int rating = 0;
-        QList<Line> lines;
-        int formulaCorrect = 0, formulaChecked = 0;
-        qint64 spentMs = 0;
-        QList<Progress::Item> queue;
-        bool inQueue = false;
-        bool practised = false; // counted in the session before
-    };
-    QList<Taken> taken_;
     QWidget *undoRow_;
     QLabel *lastRated_;
     QPushButton *undo_;
@@ -205,9 +154,6 @@ private:
     QPushButton *record_;
     QLabel *saveError_;
     std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
-    Progress::Kind kind_ = Progress::Kind::Verse;
-    Progress::Kind chosen_ = Progress::Kind::Verse; // outside today's review
-    bool cloze_ = false;
     QList<QPushButton *> kindButtons_;
     QPushButton *clozeButton_;
     DrillPane *drill_;
