@@ -124,6 +124,21 @@ def main():
         fresh("a rating says itself and the next formula", ["3"],
               "已评：四君子汤 良好。下一方：升阳益胃汤，补益之剂第 2 方", sijunzi)
         fresh("the next formula's line", ["space"], "第1句：升阳益胃参术芪　黄连半夏草陈皮", sijunzi)
+
+        # What is in the formula, recalled: 组成 typed, each herb said as it
+        # is named, the check; 方名 never says the name before its check.
+        fresh("组成 says the formula and what to do", ["ctrl+2"], ["组成：升阳益胃汤", "写出本方组成"], sijunzi)
+        d.says("each herb is said as it is named", "已写出：人参",
+               lambda: d.run(["xdotool", "type", "--delay", "80", "renshen "]))
+        fresh("Enter checks: right, missing, and the rating suggested", ["Return"],
+              ["对 1 味：人参", "漏 15 味", "请评分，建议：重来"], sijunzi)
+        before = len(d.spoken())
+        d.says("方名 says where the formula is, not its name", ["方名：补益之剂第 2 方", "写出方名"],
+               lambda: d.keys("ctrl+3"))
+        time.sleep(0.5)
+        heard = d.spoken()[before:]
+        d.check("方名: the name not said", "升阳益胃" not in heard, heard.replace("\n", " / ")[-200:])
+        d.says("背诵 again", "背诵：升阳益胃汤", lambda: d.keys("ctrl+1"))
         d.keys("Escape")
         d.run(["xdotool", "windowactivate", "--sync", window])
         fresh("today's review opened", ["ctrl+shift+r"], ["今日复习", "升阳益胃汤，补益之剂第 2 方"],
