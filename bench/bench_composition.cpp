@@ -1,15 +1,18 @@
 // Times what is in each formula where the reader meets it: reading the data
 // (the first use), the herb index window made and shown, the intersection of
 // two and of five herbs, the side-by-side view of three formulas, the
-// tooltip's look-up over a herb, and the CSV export. Prints medians, each
+// tooltip's look-up over a herb, a typed 组成 checked (as at each key of the
+// drill), and the CSV export. Prints medians, each
 // against a baseline measured in the same run: an empty dialog of the same
 // size made and shown, one pass over the table's herbs, and writing the same
 // number of bytes to a file.
 #include "ComparisonWindow.h"
+#include "HerbCheck.h"
 #include "HerbIndexWindow.h"
 #include "Measure.h"
 #include "Placement.h"
 #include "ReadingTips.h"
+#include "Simplifier.h"
 
 #include <QDialog>
 #include <QFile>
@@ -89,6 +92,21 @@ int main(int argc, char *argv[])
     });
     out << "the data placed in the box's text (once an edit): " << placing << " ms\n"
         << "the tooltip's look-up of a herb: " << lookUp << " us\n"; // 1000 runs in ms = microseconds each
+
+    // The drill's check of 升阳益胃汤's sixteen herbs, typed as a student
+    // would: shorthand, traditional characters, pinyin by syllables, one
+    // wrong; against one pass over the herbs' formulas, and a frame.
+    Simplifier simplifier;
+    const auto simplify = [&simplifier](const QString &typed) { return simplifier.Convert(typed); };
+    const Composition::Formula &shengyang = table.formulas[table.byKey.value(QStringLiteral("补益之剂/升阳益胃汤"))];
+    const QString typed = QStringLiteral("参 术 黃芪 huang lian 半夏 甘草 陳皮 茯苓 泽泻 fang feng 羌活 独活 柴胡 白芍 生姜 大枣 苍术");
+    simplify(typed); // the converter loaded
+    const double check = MedianOf(51, [&] {
+        for (int i = 0; i < 100; ++i)
+            found += Composition::Check(table, herbs, shengyang, typed, simplify).right.size();
+    }) / 100;
+    out << "a typed 组成 of " << shengyang.herbs.size() << " herbs checked (at each key of the drill): " << check * 1000
+        << " us (" << check / pass << " x one pass over the herbs, " << check / frame << " x a frame)\n";
 
     QTemporaryDir folder;
     const QByteArray csv = Composition::Csv(table).toUtf8();

@@ -1,9 +1,11 @@
-// Times progress on a store of years of daily use (307 cards, 100,000
-// reviews): opening it and building today's queue, one rating committed on
+// Times progress on a store of years of daily use (307 formulas with a card
+// for each of three kinds, 100,000 reviews): opening it and building today's
+// queue, of the verse and of all three kinds, one rating committed on
 // disk, the progress window opened and repainted, every card rescheduled
-// after a change of retention, the migration of a store of the second schema
-// (each review named) and of the first (offsets, then every card replayed from
-// the log by study days, then the names), and the
+// after a change of retention, the migration of a store of the third schema
+// (a kind for each card and review), of the second (each review named besides)
+// and of the first (offsets, then every card replayed from the log by study
+// days, then the names), and the
 // automatic backup of the day. Prints medians, each against a baseline
 // measured in the same run: a bare SQLite commit of one row on the same disk,
 // an open of the same file reading its schema version, a repaint of an empty
@@ -59,7 +61,10 @@ int main(int argc, char *argv[])
         for (int i = 0; i < Reviews; ++i) {
             const int roll = int(random.bounded(100));
             const auto rating = roll < 10 ? Fsrs::Again : roll < 25 ? Fsrs::Hard : roll < 90 ? Fsrs::Good : Fsrs::Easy;
-            history.Rate(history.Formulas()[int(random.bounded(307))].key, rating, {30000, 4, 3});
+            // Most reviews of the verse, the rest of the herbs and the name.
+            const int kind = int(random.bounded(100));
+            history.Rate(history.Formulas()[int(random.bounded(307))].key, rating, {30000, 4, 3}, nullptr,
+                         kind < 60 ? Progress::Kind::Verse : kind < 85 ? Progress::Kind::Composition : Progress::Kind::Name);
             now += step;
         }
         if (!history.TurnOn().isEmpty())
@@ -78,8 +83,15 @@ int main(int argc, char *argv[])
         Progress::Tracker tracker(nullptr, path);
         tracker.Today();
     });
+    const QList<Progress::Kind> all(std::begin(Progress::Kinds), std::end(Progress::Kinds));
+    const double openAll = MedianOf(21, [&] {
+        Progress::Tracker tracker(nullptr, path);
+        tracker.Today(all);
+    });
     out << "open the file, read its schema version (baseline): " << schema << " ms\n"
-        << "open the store and build today's queue: " << open << " ms (" << open / schema << " x baseline)\n";
+        << "open the store and build today's queue of the verse: " << open << " ms (" << open / schema << " x baseline)\n"
+        << "open the store and build today's queue of three kinds: " << openAll << " ms (" << openAll / schema
+        << " x baseline)\n";
 
     const double normal = BareCommit(folder.filePath(QStringLiteral("bare-normal.sqlite")), "PRAGMA synchronous=NORMAL");
     const double full = BareCommit(folder.filePath(QStringLiteral("bare-full.sqlite")), "PRAGMA synchronous=FULL");
@@ -88,6 +100,10 @@ int main(int argc, char *argv[])
     const double rating = MedianOf(100, [&] {
         tracker.Rate(tracker.Formulas()[int(random.bounded(307))].key, Fsrs::Good, {30000, 4, 4});
     });
+    const double verseQueue = MedianOf(21, [&] { tracker.Today({Progress::Kind::Verse}); });
+    const double queue = MedianOf(21, [&] { tracker.Today(all); });
+    out << "today's queue of the verse, the store open (baseline): " << verseQueue << " ms\n"
+        << "today's queue of three kinds, the store open: " << queue << " ms (" << queue / verseQueue << " x baseline)\n";
     out << "a bare one-row commit, WAL, synchronous=NORMAL: " << normal << " ms\n"
         << "a bare one-row commit, WAL, synchronous=FULL (baseline): " << full << " ms\n"
         << "one rating committed (WAL, synchronous=FULL): " << rating << " ms (" << rating / full << " x baseline)\n";
@@ -152,10 +168,20 @@ int main(int argc, char *argv[])
                 QFile::rename(made, old);
             });
     };
-    const double named = migrated("DROP INDEX review_uid; ALTER TABLE review DROP COLUMN uid; PRAGMA user_version=2");
+    // Version 3 besides: a card for each formula, not each kind; the log
+    // without kinds (the other kinds' reviews become the verse's: the same
+    // number of rows).
+#define ToThird "DROP INDEX review_formula; ALTER TABLE review DROP COLUMN kind; " \
+                "CREATE INDEX review_formula ON review(formula, id); DELETE FROM card WHERE kind <> 'verse'; " \
+                "CREATE TABLE card3 AS SELECT formula, state, due, stability, difficulty, reps, lapses, last_review, " \
+                "last_day FROM card; DROP TABLE card; ALTER TABLE card3 RENAME TO card; "
+    const double kinds = migrated(ToThird "PRAGMA user_version=3");
+    out << "a store of the third schema migrated (a kind for each card and each of " << Reviews + 100
+        << " reviews): " << kinds << " ms (" << kinds / schema << " x baseline)\n";
+    const double named = migrated(ToThird "DROP INDEX review_uid; ALTER TABLE review DROP COLUMN uid; PRAGMA user_version=2");
     out << "a store of the second schema migrated (each of " << Reviews + 100 << " reviews given its identity): " << named
         << " ms (" << named / schema << " x baseline)\n";
-    const double migration = migrated("DROP INDEX review_uid; ALTER TABLE review DROP COLUMN uid; DROP TABLE undo; "
+    const double migration = migrated(ToThird "DROP INDEX review_uid; ALTER TABLE review DROP COLUMN uid; DROP TABLE undo; "
                                       "ALTER TABLE review DROP COLUMN utc_offset; ALTER TABLE card DROP COLUMN last_day; "
                                       "PRAGMA user_version=1");
     out << "a store of the first schema migrated (every card replayed by study days from " << Reviews + 100
