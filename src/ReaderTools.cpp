@@ -10,6 +10,7 @@
 #include "ReadingTips.h"
 #include "ReadingsExport.h"
 #include "SheetDialog.h"
+#include "TextAccessibility.h"
 #include "TextIndex.h"
 #include "TextZoom.h"
 #include "FileDialogs.h"
@@ -47,6 +48,8 @@ ReaderTools::ReaderTools(TForm1 *form)
     : QObject(form)
     , form_(form)
 {
+    // Each character's place as drawn, for magnifiers and mouse review.
+    PlainTextAccessible::Install({form->Memo1, form->Memo2});
     for (QPlainTextEdit *edit : {form->Memo1, form->Memo2}) {
         new TextZoom(edit);
         new ReadingTips(edit);

@@ -161,6 +161,19 @@ out = {"tabs": {n.name: centre(n) for n in nodes if n.getRole() == pyatspi.ROLE_
 text = [n for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and n.name == "原文"][0].queryText()
 out["count"] = text.characterCount
 out["selected"] = text.getText(*text.getSelection(0)) if text.getNSelections() else ""
+# Where the box is, and where it says the caret's character and the one
+# under it are, and which character is at the middle of each.
+box = [n for n in nodes if n.getRole() == pyatspi.ROLE_TEXT and n.name == "原文"][0]
+b = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+out["box"] = [b.x, b.y, b.width, b.height]
+caret = text.caretOffset
+line = text.getTextAtOffset(caret, pyatspi.TEXT_BOUNDARY_LINE_START)
+below = text.getTextAtOffset(line[2] + 1, pyatspi.TEXT_BOUNDARY_LINE_START) if line[2] + 1 < text.characterCount else line
+places = []
+for offset in (caret, below[1]):
+    x, y, w, h = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+    places.append([offset, x, y, w, h, text.getOffsetAtPoint(x + w // 2, y + h // 2, pyatspi.DESKTOP_COORDS)])
+out["places"] = places
 print(json.dumps(out))
 """
 
@@ -191,6 +204,16 @@ def find_by_pinyin(d):
     d.check("a pinyin query and Enter select the formula's name",
             screen["selected"] == "小柴胡汤" and not d.window_titled(proc.pid, "查找"),
             "selected %r, windows %s" % (screen["selected"], d.windows_of(proc.pid)))
+    # A magnifier follows the caret, a mouse review reads the character under
+    # the pointer: the places told are inside the box, a line lower for the
+    # next line, and the character at each is the one told of.
+    bx, by, bw, bh = screen["box"]
+    (caret, cx, cy, cw, ch, at), (lower, lx, ly, lw, lh, at2) = screen["places"]
+    inside = all(bx <= x and x + w <= bx + bw and by <= y and y + h <= by + bh
+                 for x, y, w, h in ((cx, cy, cw, ch), (lx, ly, lw, lh)))
+    d.check("each character's place as drawn, through AT-SPI",
+            inside and ly >= cy + ch and at == caret and at2 == lower and cw > 0,
+            "box %s, places %s" % (screen["box"], screen["places"]))
     d.run(["wmctrl", "-i", "-c", window])
     status = d.exits_cleanly(proc)
     d.check("and closes with status 0", status == 0, status)
