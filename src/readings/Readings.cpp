@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <tuple>
 
@@ -32,33 +33,51 @@ int Usual(char32_t c)
     return index >= 0 ? CharacterReadings[CharacterStart[index]] : -1;
 }
 
-// The longest word at `at` of `line`: its index, or -1, and its length.
-int LongestWord(QStringView line, qsizetype at, int *length)
+// The word of the lexicon that is `n` units at `at` of `line`: its index,
+// or -1 for none. `longest`, when given, is told the most units any word
+// starting with that unit has (0 for none).
+int WordAt(QStringView line, qsizetype at, qsizetype n, qsizetype *longest = nullptr)
 {
     const char16_t unit = line[at].unicode();
     const char16_t *firstEnd = FirstUnits + FirstCount;
     const char16_t *first = std::lower_bound(FirstUnits, firstEnd, unit);
+    if (longest)
+        *longest = 0;
     if (first == firstEnd || *first != unit)
         return -1;
     const qsizetype f = first - FirstUnits;
+    if (longest)
+        *longest = FirstLongest[f];
+    if (n < 1 || n > FirstLongest[f] || at + n > line.size())
+        return -1;
     const std::uint32_t begin = FirstStart[f], end = FirstStart[f + 1];
     const auto unitsOf = [](std::uint32_t word) {
         return std::u16string_view(WordText + WordStart[word], WordStart[word + 1] - WordStart[word]);
     };
-    for (qsizetype n = std::min<qsizetype>(FirstLongest[f], line.size() - at); n >= 1; --n) {
-        const std::u16string_view wanted(reinterpret_cast<const char16_t *>(line.utf16()) + at, std::size_t(n));
-        // The words in [begin, end) are ordered by their units.
-        std::uint32_t low = begin, high = end;
-        while (low < high) {
-            const std::uint32_t middle = low + (high - low) / 2;
-            if (unitsOf(middle) < wanted)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        if (low < end && unitsOf(low) == wanted) {
+    const std::u16string_view wanted(reinterpret_cast<const char16_t *>(line.utf16()) + at, std::size_t(n));
+    // The words in [begin, end) are ordered by their units.
+    std::uint32_t low = begin, high = end;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (unitsOf(middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < end && unitsOf(low) == wanted ? int(low) : -1;
+}
+
+// The longest word at `at` of `line` no longer than `most` units (of the
+// field's own only, with `field`): its index, or -1, and its length.
+int LongestWord(QStringView line, qsizetype at, int *length, qsizetype most = INT_MAX, bool field = false)
+{
+    qsizetype longest = 0;
+    WordAt(line, at, 0, &longest);
+    for (qsizetype n = std::min({longest, line.size() - at, most}); n >= 1; --n) {
+        const int word = WordAt(line, at, n);
+        if (word >= 0 && (!field || WordField[word])) {
             *length = int(n);
-            return int(low);
+            return word;
         }
     }
     return -1;
@@ -66,13 +85,25 @@ int LongestWord(QStringView line, qsizetype at, int *length)
 
 // Reads `line` from `from` into `out`, calling `stop` after each word or
 // character with where the next begins: reading ends when it returns true.
+// The longest word first; but a word of the general lexicon gives way to a
+// field word that begins inside it and runs past its end, so that it never
+// takes that word's first characters (妄 | 行 | 止衄, not 妄 | 行止 | 衄).
 template<typename Stop>
 void Read(QStringView line, qsizetype from, QList<Reading> &out, Stop stop)
 {
     qsizetype i = from;
     while (i < line.size()) {
         int length = 0;
-        const int word = LongestWord(line, i, &length);
+        int word = LongestWord(line, i, &length);
+        if (word >= 0 && length > 1 && !WordField[word])
+            for (int k = 1; k < length; ++k) {
+                int fieldLength = 0;
+                if (LongestWord(line, i + k, &fieldLength, INT_MAX, true) >= 0 && fieldLength > 1
+                    && k + fieldLength > length) {
+                    word = LongestWord(line, i, &length, k);
+                    break;
+                }
+            }
         if (word >= 0) {
             const Source source = length > 1 ? Source::Word : Source::Field;
             for (int k = 0; k < length; ++k)
@@ -238,10 +269,9 @@ const QStringList &FormulaNames()
 // length) of `line`: one syllable a unit, or empty where there is none.
 QList<int> AlsoRead(QStringView line, qsizetype start, int length)
 {
-    int found = 0;
-    const int word = LongestWord(line, start, &found);
+    const int word = WordAt(line, start, length);
     QList<int> also;
-    if (word < 0 || found != length)
+    if (word < 0)
         return also;
     const std::uint32_t *end = AlsoWord + AlsoCount;
     const std::uint32_t *at = std::lower_bound(AlsoWord, end, std::uint32_t(word));

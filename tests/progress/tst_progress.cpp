@@ -995,9 +995,9 @@ void TestProgress::kindsAreCardsOfTheirOwn()
     QVERIFY(tracker->Rate(first, Fsrs::Again, {}, &herbs, Kind::Composition).isEmpty());
 
     // Today's review of the verse alone, until others are turned on; kept.
-    QCOMPARE(tracker->Today().items.size(), 9);
-    QVERIFY(std::all_of(tracker->Today().items.cbegin(), tracker->Today().items.cend(),
-                        [](const Item &item) { return item.kind == Kind::Verse; }));
+    const QList<Item> verses = tracker->Today().items;
+    QCOMPARE(verses.size(), 9);
+    QVERIFY(std::all_of(verses.cbegin(), verses.cend(), [](const Item &item) { return item.kind == Kind::Verse; }));
     QCOMPARE(tracker->SetReviewKinds({Kind::Name, Kind::Composition}), QString());
     tracker = fixture.Open();
     QCOMPARE(tracker->ReviewKinds(), (QList<Kind>{Kind::Composition, Kind::Name}));

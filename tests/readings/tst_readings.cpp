@@ -243,6 +243,15 @@ void TestReadings::tooltipText()
             QVERIFY2(!tip.contains(noise), qPrintable(tip));
     QCOMPARE(Readings::Describe(QStringLiteral("白术"), 1), QStringLiteral("白术 bái zhú\n术 又读 shù"));
 
+    // The word shown is the word the character is read in, as the verse
+    // reads: a word of the general lexicon never takes the first characters
+    // of a field word beside it.
+    const QString blood = QStringLiteral("等分生捣如泥煎　血热妄行止衄惬");
+    QCOMPARE(Readings::Describe(blood, 11).section(u'\n', 0, 0), QStringLiteral("妄行 wàng xíng"));
+    QCOMPARE(Readings::Describe(blood, 12).section(u'\n', 0, 0), QStringLiteral("止衄 zhǐ nǜ"));
+    QCOMPARE(Readings::Describe(QStringLiteral("旋覆代赭用人参"), 5).section(u'\n', 0, 0), QStringLiteral("人参 rén shēn"));
+    QCOMPARE(Readings::Describe(QStringLiteral("曲柏葛根苍白术"), 5).section(u'\n', 0, 0), QStringLiteral("白术 bái zhú"));
+
     // Where the field reads a word in two ways, class hears the first and
     // the tooltip names the other, once.
     QCOMPARE(Readings::Describe(QStringLiteral("为末等分米饮下"), 3), QStringLiteral("等分 děng fēn\n也读 děng fèn"));
