@@ -18,6 +18,11 @@ namespace {
 // halves is 30em: at 15pt that is 450pt of the 493pt between the margins.
 // The readings are rubies with <rp> brackets, so that a reader without ruby
 // support shows 字(zì); cells are inline-flex columns, the reading on top.
+//
+// In print every block has a height of its own (see Heights), so that the
+// pages are laid out here: formulas fill each page, none split, and the
+// contents can give each formula's page. A page begins with its category's
+// name (and, on a recitation sheet, a line for the name and the date).
 constexpr char Head[] = R"(<!DOCTYPE html>
 <html lang="zh-CN">
 <head>
@@ -35,10 +40,23 @@ rp { display: none; }
 .s { display: inline-block; width: 2em; }
 h2 { font-size: 1.4em; font-weight: normal; margin: 0.5em 0 0.6em; }
 h3 { font-size: 1.1em; font-weight: normal; margin: 0.9em 0 0.2em; }
+h3 ruby, h3 .c, h3 .s { width: 1.8182em; } /* the title's characters on the verse's columns */
 h4 { font-size: 0.95em; font-weight: normal; margin: 1.2em 0 0; color: #555; }
 p { margin: 0.15em 0; white-space: nowrap; }
 p:empty { display: none; }
 .marker { display: none; }
+.front { display: block; }
+.titlepage { text-align: center; padding-top: 80mm; }
+.titlepage .name { font-size: 2.4em; }
+.titlepage .kind { font-size: 1.4em; margin-top: 0.8em; }
+.titlepage .extent { font-size: 0.9em; margin-top: 2em; color: #555; }
+.toc h1 { font-size: 1.4em; font-weight: normal; margin: 0 0 0.6em; }
+.toc .columns { display: flex; gap: 1.2em; font-size: 10.5pt; }
+.toc .column { flex: 1; min-width: 0; }
+.toc .row { display: flex; justify-content: space-between; white-space: nowrap; height: 5.2mm; line-height: 5.2mm; }
+.toc .row.category { color: #555; }
+.toc .row .page { font-family: "DejaVu Sans", sans-serif; font-size: 0.85em; }
+.pagehead { display: none; }
 /* The recitation sheet: cells of 10 mm and more to write in, a line centred. */
 .sheet p ruby, .sheet p .c { width: 2.2em; }
 .sheet .box { width: 1.95em; height: 1.95em; }
@@ -46,17 +64,52 @@ p:empty { display: none; }
 .sheet p { text-align: center; }
 @page { size: A4; margin: 18mm;
         @bottom-center { content: counter(page); font-family: "DejaVu Sans", sans-serif; font-size: 9pt; color: #666; } }
+%9
 @media print {
-  body { margin: 0 auto; max-width: none; width: fit-content; } /* the block centred on the page */
-  h2 { break-before: page; }
-  h2.first { break-before: auto; }
-  h3 { break-after: avoid; }
+  body { margin: 0 auto; max-width: none; width: 30em; } /* the block centred on the page */
+  .sheet { width: 31.8em; }
+  .page, .titlepage, .toc { break-before: page; }
+  .titlepage, .page.first { break-before: auto; }
+  .titlepage { height: %3mm; box-sizing: border-box; }
+  .front .toc { height: %3mm; overflow: hidden; }
+  .pagehead { display: flex; justify-content: space-between; align-items: flex-end; height: %4mm; font-size: 10pt;
+              color: #555; border-bottom: 0.5pt solid #bbb; box-sizing: border-box; }
+  h2 { height: %5mm; margin: 0; padding-top: 2mm; box-sizing: border-box; }
+  h3 { height: %6mm; margin: 0; padding-top: 1mm; box-sizing: border-box; }
+  h4 { height: %7mm; margin: 0; padding-top: 2mm; box-sizing: border-box; }
+  p { height: %8mm; margin: 0; }
   section { break-inside: avoid; }
 }
 </style>
 </head>
 <body%2>
 )";
+
+// The heights of the blocks in print, in millimetres: the page's own, less
+// its margins, and each block's, its content within it with room to spare
+// (a line of cells with readings is 29.3pt, 10.3 mm; with boxes to write
+// in, 43.5pt, 15.3 mm; a title with readings 32pt, 11.3 mm).
+struct Heights
+{
+    double page = 297 - 2 * 18;
+    double head = 7;
+    double category = 16;
+    double title = 12.5;
+    double added = 7;
+    double line = 11;
+};
+
+Heights HeightsFor(const ExportOptions &options)
+{
+    Heights heights;
+    if (options.sheet)
+        heights.line = options.pinyin ? 16 : 12;
+    if (options.sheet && !options.pinyin) {
+        heights.category = 12;
+        heights.title = 9;
+    }
+    return heights;
+}
 
 // One character's cell: the character, or an empty box for a sheet, under
 // its reading. (No bold anywhere: the Chinese faces have none, and a bold
@@ -72,54 +125,104 @@ void AppendCell(QString &html, QStringView character, int syllable, bool hide, b
           + QStringLiteral("</rt><rp>)</rp></ruby>");
 }
 
+// What is laid out on the pages: a category's heading, a formula (with the
+// 增辑 that heads it), or a line of other text.
+struct Block
+{
+    QString html;
+    double height = 0;
+    bool heading = false; // kept with the block after it
+    int category = -1;
+    QString title;        // a formula's name, or a heading's text, for the contents
+};
+
+// The contents: three columns of rows a page, each a category or a formula
+// with its page.
+struct Entry
+{
+    QString text;
+    int page = 0;
+    bool category = false;
+};
+
+constexpr int ContentsColumns = 3;
+constexpr double ContentsRow = 5.2, ContentsTitle = 14;
+
+int ContentsRowsPerPage(const Heights &heights)
+{
+    return ContentsColumns * int((heights.page - ContentsTitle - 2) / ContentsRow);
+}
+
 } // namespace
 
 QByteArray ExportHtml(const QString &text, const ExportOptions &options)
 {
     const TextIndex::Index index = TextIndex::Read(text);
+    const Heights heights = HeightsFor(options);
     // The lines to export: all, or the category's from its heading to the
     // next heading.
     int first = 0, last = int(index.lines.size());
-    if (options.category >= 0 && options.category < index.categories.size()) {
+    const bool whole = !(options.category >= 0 && options.category < index.categories.size());
+    if (!whole) {
         first = index.categories[options.category].line;
         if (options.category + 1 < index.categories.size())
             last = index.categories[options.category + 1].line;
     }
-    const QString title = options.sheet ? QStringLiteral("中医Morvessa · 默写纸") : QStringLiteral("中医Morvessa · 注音版");
-    QString html = QString::fromUtf8(Head).arg(title, options.sheet ? QStringLiteral(" class=\"sheet\"") : QString());
+    const QString kind = options.sheet ? QStringLiteral("默写纸") : QStringLiteral("注音版");
+    const QString title = QStringLiteral("中医Morvessa · ") + kind;
+    const auto mm = [](double value) { return QString::number(value, 'f', 1); };
+    QString html = QString::fromUtf8(Head).arg(title, options.sheet ? QStringLiteral(" class=\"sheet\"") : QString(),
+                                               mm(heights.page), mm(heights.head), mm(heights.category),
+                                               mm(heights.title), mm(heights.added), mm(heights.line),
+                                               // the title page unnumbered
+                                               whole ? QStringLiteral("@page :first { @bottom-center { content: none; } }")
+                                                     : QString());
     html.reserve(text.size() * 40);
-    bool firstHeading = true, inFormula = false;
+
+    // The blocks, in the text's order.
+    QList<Block> blocks;
+    bool firstHeading = true;
+    int category = -1;
+    int formula = -1; // the block of the formula whose lines these are
     // 增辑 heads the formulas after it: held, then put with the first of
     // them, so that it never stands alone at a page's foot.
     QString added;
     for (int n = first; n < last; ++n) {
         const TextIndex::Line &line = index.lines[n];
         const QStringView content = QStringView(text).mid(line.start, line.length);
-        // A formula, its title and its lines, is kept on one page.
-        const bool opensFormula = line.kind == TextIndex::LineKind::Title;
-        const bool inside = line.kind == TextIndex::LineKind::Verse;
-        if (inFormula && (opensFormula || !inside)) {
-            html += QStringLiteral("</section>\n");
-            inFormula = false;
-        }
-        if (opensFormula) {
-            html += QStringLiteral("<section>\n") + std::exchange(added, QString());
-            inFormula = true;
-        }
+        if (line.kind != TextIndex::LineKind::Verse)
+            formula = -1;
         QString open = QStringLiteral("<p>"), close = QStringLiteral("</p>\n");
         if (line.kind == TextIndex::LineKind::Heading || line.kind == TextIndex::LineKind::Appendix) {
             open = firstHeading ? QStringLiteral("<h2 class=\"first\">") : QStringLiteral("<h2>");
             close = QStringLiteral("</h2>\n");
             firstHeading = false;
+            for (int c = 0; c < index.categories.size(); ++c)
+                if (index.categories[c].line == n)
+                    category = c;
+            blocks.append({{}, heights.category, true, category, category >= 0 ? index.categories[category].name : QString()});
         } else if (line.kind == TextIndex::LineKind::Title) {
             open = QStringLiteral("<h3>");
             close = QStringLiteral("</h3>\n");
+            Block opened{QStringLiteral("<section>\n") + added, heights.title + (added.isEmpty() ? 0 : heights.added),
+                         false, category, {}};
+            for (const TextIndex::Formula &f : index.formulas)
+                if (f.line == n)
+                    opened.title = f.name;
+            added.clear();
+            blocks.append(opened);
+            formula = int(blocks.size()) - 1;
         } else if (line.kind == TextIndex::LineKind::Marker) {
             open = QStringLiteral("<h4>");
             close = QStringLiteral("</h4>\n");
+        } else if (line.kind == TextIndex::LineKind::Verse && formula >= 0) {
+            blocks[formula].height += heights.line;
+        } else if (line.kind != TextIndex::LineKind::Blank) {
+            blocks.append({{}, heights.line, false, category, {}});
+        } else {
+            blocks.append({{}, 0, false, category, {}});
         }
-        QString &out = line.kind == TextIndex::LineKind::Marker ? added : html;
-        out += open;
+        QString out = open;
         // A heading's marker stays in the file, as the text has it, but is
         // not shown.
         qsizetype marker = 0;
@@ -140,10 +243,91 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
                 AppendCell(out, character, reading.syllable, hide, pinyin);
         }
         out += close;
+        if (line.kind == TextIndex::LineKind::Marker)
+            added += out;
+        else if (line.kind == TextIndex::LineKind::Verse && formula >= 0)
+            blocks[formula].html += out;
+        else
+            blocks.last().html += out;
     }
-    if (inFormula)
-        html += QStringLiteral("</section>\n");
-    html += added; // a 增辑 with no formula after it
+    for (Block &block : blocks)
+        if (block.html.startsWith(QStringLiteral("<section>")))
+            block.html += QStringLiteral("</section>\n");
+    if (!added.isEmpty())
+        blocks.append({added, heights.added, false, category, {}}); // a 增辑 with no formula after it
+
+    // The pages: blocks one after another while they fit, a heading with
+    // the block after it, nothing split.
+    QList<QList<int>> pages(1);
+    double used = 0;
+    const double room = heights.page - heights.head - 0.5; // half a millimetre for rounding
+    for (int i = 0; i < blocks.size();) {
+        int end = i + 1;
+        double height = blocks[i].height;
+        while (blocks[end - 1].heading && end < blocks.size())
+            height += blocks[end++].height;
+        if (used > 0 && used + height > room) {
+            pages.append(QList<int>());
+            used = 0;
+        }
+        for (int k = i; k < end; ++k)
+            pages.last().append(k);
+        used += height;
+        i = end;
+    }
+
+    // The front pages for the whole text: a title page, and the contents.
+    const int categories = int(std::count_if(blocks.cbegin(), blocks.cend(), [](const Block &b) { return b.heading; }));
+    const int formulas = int(std::count_if(blocks.cbegin(), blocks.cend(), [](const Block &b) { return !b.title.isEmpty() && !b.heading; }));
+    QList<Entry> entries;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const int i : pages[p])
+            if (!blocks[i].title.isEmpty())
+                entries.append({blocks[i].title, p, blocks[i].heading});
+    const int perPage = ContentsRowsPerPage(heights);
+    const int contentsPages = whole ? int((entries.size() + perPage - 1) / perPage) : 0;
+    const int firstBody = whole ? 2 + contentsPages : 1; // the pages as printed, from 1
+    if (whole) {
+        html += QStringLiteral("<header class=\"front\">\n<div class=\"titlepage\"><div class=\"name\">中医Morvessa</div>"
+                               "<div class=\"kind\">%1</div><div class=\"extent\">%2 类 · %3 方</div></div>\n")
+                    .arg(kind)
+                    .arg(categories)
+                    .arg(formulas);
+        const int rows = perPage / ContentsColumns;
+        for (int p = 0; p < contentsPages; ++p) {
+            html += QStringLiteral("<div class=\"toc\"><h1>目录</h1><div class=\"columns\">");
+            for (int c = 0; c < ContentsColumns; ++c) {
+                html += QStringLiteral("<div class=\"column\">");
+                for (int r = 0; r < rows; ++r) {
+                    const int e = p * perPage + c * rows + r;
+                    if (e >= entries.size())
+                        break;
+                    html += QStringLiteral("<div class=\"row%1\" data-page=\"%2\"><span>%3</span><span class=\"page\">%2</span></div>")
+                                .arg(entries[e].category ? QStringLiteral(" category") : QString())
+                                .arg(entries[e].page + firstBody)
+                                .arg(entries[e].text.toHtmlEscaped());
+                }
+                html += QStringLiteral("</div>");
+            }
+            html += QStringLiteral("</div></div>\n");
+        }
+        html += QStringLiteral("</header>\n");
+    }
+
+    // The pages, each headed by the category of what begins it.
+    for (int p = 0; p < pages.size(); ++p) {
+        if (pages[p].isEmpty())
+            continue;
+        const int of = blocks[pages[p].first()].category;
+        const QString name = of >= 0 ? index.categories[of].name : QString();
+        html += p == 0 && !whole ? QStringLiteral("<div class=\"page first\">\n") : QStringLiteral("<div class=\"page\">\n");
+        html += QStringLiteral("<header class=\"pagehead\"><span>%1</span><span>%2</span></header>\n")
+                    .arg(name.toHtmlEscaped(),
+                         options.sheet ? QStringLiteral("姓名＿＿＿＿＿＿　日期＿＿＿＿＿＿") : title.toHtmlEscaped());
+        for (const int i : pages[p])
+            html += blocks[i].html;
+        html += QStringLiteral("</div>\n");
+    }
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }

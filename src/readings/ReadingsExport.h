@@ -1,8 +1,10 @@
 // The text with its readings as a web page that prints like a book: each
 // character in a cell of one width with its reading above it, the two halves
-// of a verse line side by side, a formula never split across pages and each
-// category on a new page. The same pages with the verse left out make a
-// recitation sheet: empty cells to write in, the formulas' names shown.
+// of a verse line side by side; the pages laid out here, formulas filling
+// them and none split, each headed by its category, after a title page and
+// contents that give each formula's page. The same pages with the verse left
+// out make a recitation sheet: empty cells to write in, the formulas' names
+// shown, a line for the student's name and the date on every page.
 #pragma once
 
 #include <QString>

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Prints the 注音版 and the recitation sheets with headless Chromium, as a
 user would from a browser, and reads the PDFs back page by page with
-pdftotext: every category begins a page, no formula is split across pages
-(its title and its last line on one page), every reading stands apart from
-its neighbours (two readings run together come out as one word), and the
-sheets show the names and none of the verse.
+pdftotext: a title page and contents whose page numbers are right, each page
+headed by its category (and on a sheet a line for the name and the date), no
+heading or 增辑 alone at a page's foot, no formula split across pages (its
+title and its last line on one page), every page numbered, every reading
+apart from its neighbours (two readings run together come out as one word),
+and the sheets show the names and none of the verse.
 
 Usage: print_export.py READINGS-EXPORT [KEEP_DIR]
 """
@@ -77,12 +79,29 @@ def judge(name, page, pages, sheet, pinyin, verse):
     headings, formulas, readings = structure(page)
     check("%s: printed (%d pages)" % (name, len(pages)), len(pages) >= len(headings) and len(pages) < 4 * len(headings) + 10,
           "%d pages for %d categories" % (len(pages), len(headings)))
-    firsts = [lines[0] if lines else "" for lines, _ in pages]
-    missing = [h for h in headings if h not in firsts]
-    check("%s: each category begins a page" % name, not missing, " ".join(missing[:5]))
+    # The whole text opens with a title page and the contents; then the
+    # pages as laid out, each headed by its category.
+    front = 1 + page.count('<div class="toc">') if 'class="titlepage"' in page else 0
+    heads = [han(shown(h)) for h in re.findall(r'<header class="pagehead"><span>(.*?)</span>', page)]
+    check("%s: the pages as laid out (%d, then %d)" % (name, front, len(heads)), front + len(heads) == len(pages),
+          "%d printed" % len(pages))
+    unheaded = [front + i + 1 for i, head in enumerate(heads)
+                if front + i >= len(pages) or not pages[front + i][0] or not pages[front + i][0][0].startswith(head)
+                or (sheet and "姓名" not in pages[front + i][0][0])]
+    check("%s: each page headed by its category%s" % (name, " and a line for name and date" if sheet else ""),
+          heads and not unheaded, "pages %s" % unheaded[:10])
+    wrong = []
+    for where, text in re.findall(r'<div class="row[^"]*" data-page="(\d+)"><span>(.*?)</span>', page):
+        number = int(where)
+        if number > len(pages) or not any(han(html.unescape(text)) in line for line in pages[number - 1][0]):
+            wrong.append("%s %s" % (html.unescape(text), where))
+    check("%s: the contents give each formula's page" % name, not front or (not wrong and "data-page" in page),
+          " ".join(wrong[:5]))
+    ends = [i + 1 for i, (lines, _) in enumerate(pages) if lines and i >= front and lines[-1] in headings]
+    check("%s: a category's heading never alone at a page's foot" % name, not ends, "pages %s" % ends)
     # The formulas in order, each looked for from the page of the one before
-    # (a name can come twice).
-    split, at = [], 0
+    # (a name can come twice), past the contents.
+    split, at = [], front
     for title, last in formulas:
         where = [i for i in range(at, len(pages)) if title in pages[i][0]]
         if not where:
@@ -95,8 +114,9 @@ def judge(name, page, pages, sheet, pinyin, verse):
           " ".join(split[:5]))
     # A page number at the foot of every page.
     unnumbered = [i + 1 for i, (_, raw) in enumerate(pages)
-                  if str(i + 1) not in {line.strip() for line in raw.splitlines()}]
-    check("%s: every page numbered" % name, not unnumbered, "pages %s" % unnumbered[:10])
+                  if str(i + 1) not in {line.strip() for line in raw.splitlines()} and not (front and i == 0)]
+    check("%s: every page numbered%s" % (name, ", the title page aside" if front else ""), not unnumbered,
+          "pages %s" % unnumbered[:10])
     # 增辑 heads the formulas after it: never the last thing on a page.
     alone = [i + 1 for i, (lines, _) in enumerate(pages) if lines and lines[-1] == "增辑"]
     check("%s: 增辑 never alone at a page's foot" % name, not alone, "pages %s" % alone)

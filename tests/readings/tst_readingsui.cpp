@@ -329,6 +329,8 @@ void TestReadingsUi::exportReadsBack()
     QVERIFY(exported.size() > 10000);
     // Without the rubies' readings, the text as it stands, a line a block.
     QString plain = html.mid(html.indexOf(QStringLiteral("<body>")) + 6);
+    // The title page, the contents and each page's head are the export's own.
+    plain.remove(QRegularExpression(QStringLiteral("<header.*?</header>"), QRegularExpression::DotMatchesEverythingOption));
     plain.remove(u'\n');
     plain.remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>|<rp>.*?</rp>")));
     plain.replace(QRegularExpression(QStringLiteral("</(p|h2|h3|h4)>")), QStringLiteral("\n"));
@@ -336,11 +338,14 @@ void TestReadingsUi::exportReadsBack()
     plain.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     plain.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     QCOMPARE(plain.trimmed(), text_.trimmed());
-    // Headings and titles as headings, a page for each category in print.
+    // Headings and titles as headings; the pages laid out, the contents
+    // giving each category and formula its page.
     const TextIndex::Index index = TextIndex::Read(text_);
     QCOMPARE(html.count(QStringLiteral("<h2")), index.categories.size());
     QCOMPARE(html.count(QStringLiteral("<h3>")), index.formulas.size());
-    QVERIFY(html.contains(QStringLiteral("h2 { break-before: page; }")));
+    QVERIFY(html.count(QStringLiteral("<div class=\"page\">")) > 40);
+    QCOMPARE(html.count(QStringLiteral(" data-page=")), index.categories.size() + index.formulas.size());
+    QCOMPARE(html.count(QStringLiteral("<header class=\"pagehead\">")), html.count(QStringLiteral("<div class=\"page")));
     // Each formula, its title and its lines, in a block kept on one page.
     // 增辑 a sub-heading in the block of the formula after it, kept with it.
     const int added = int(text_.count(QStringLiteral("\n增辑\n")));
