@@ -9,6 +9,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -41,6 +45,28 @@ struct Reader
         }
     }
 };
+
+// Starts `reader` with no data of the program's: on Linux in a new data
+// folder, kept in `data` while it runs; on Windows, where the user's
+// application data is the system's to say, with the program's folder in it
+// removed. Where the program's data folder (Kestrova) is, or "" when its
+// place could not be found or emptied.
+inline QString StartWithoutData(std::unique_ptr<Reader> &reader, std::unique_ptr<QTemporaryDir> &data)
+{
+#ifdef Q_OS_WIN
+    reader = std::make_unique<Reader>();
+    QDir root(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!root.cd(QStringLiteral("../.."))
+        || !QDir(root.absolutePath() + QStringLiteral("/Kestrova")).removeRecursively())
+        return {};
+    return root.absolutePath();
+#else
+    data = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data->path()));
+    reader = std::make_unique<Reader>();
+    return data->path();
+#endif
+}
 
 // Where a row of the category list is on screen, scrolling it into view first.
 inline QPoint CategoryCentre(int row)

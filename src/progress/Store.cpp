@@ -997,38 +997,34 @@ bool Store::ExportCsv(const QString &path)
     return file.commit() || Fail(file.errorString());
 }
 
+namespace {
+
+// Each kind as the store writes it and as the user meets it, in Kinds' order.
+struct KindNames
+{
+    const char16_t *stored;
+    const char16_t *shown;
+};
+constexpr KindNames Names[KindCount] = {{u"verse", u"背诵"}, {u"composition", u"组成"}, {u"name", u"方名"}};
+
+} // namespace
+
 QString KindName(Kind kind)
 {
-    switch (kind) {
-    case Kind::Verse:
-        return QStringLiteral("verse");
-    case Kind::Composition:
-        return QStringLiteral("composition");
-    case Kind::Name:
-        return QStringLiteral("name");
-    }
-    return {};
+    return QString::fromUtf16(Names[int(kind)].stored);
 }
 
 std::optional<Kind> KindNamed(QStringView name)
 {
     for (const Kind kind : Kinds)
-        if (name == KindName(kind))
+        if (name == QStringView(Names[int(kind)].stored))
             return kind;
     return std::nullopt;
 }
 
 QString KindTitle(Kind kind)
 {
-    switch (kind) {
-    case Kind::Verse:
-        return QStringLiteral("背诵");
-    case Kind::Composition:
-        return QStringLiteral("组成");
-    case Kind::Name:
-        return QStringLiteral("方名");
-    }
-    return {};
+    return QString::fromUtf16(Names[int(kind)].shown);
 }
 
 QString RatingName(int rating)

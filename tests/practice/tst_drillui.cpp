@@ -41,16 +41,7 @@ class TestDrillUi : public QObject
 private slots:
     void init()
     {
-#ifdef Q_OS_WIN
-        reader_ = std::make_unique<Reader>();
-        QDir root(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        QVERIFY(root.cd(QStringLiteral("../..")));
-        QVERIFY(QDir(root.absolutePath() + QStringLiteral("/Kestrova")).removeRecursively());
-#else
-        data_ = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data_->path()));
-        reader_ = std::make_unique<Reader>();
-#endif
+        QVERIFY(!StartWithoutData(reader_, data_).isEmpty());
         Form1->PageControl1->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowActive(Form1));
     }

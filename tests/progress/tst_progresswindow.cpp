@@ -51,21 +51,9 @@ class TestProgressWindow : public QObject
 private slots:
     void init()
     {
-        // Each test starts with no data of the program's: on Linux in a new
-        // data folder; on Windows, where the user's application data is the
-        // system's to say, with the program's folder in it removed.
-#ifdef Q_OS_WIN
-        reader_ = std::make_unique<Reader>();
-        QDir root(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        QVERIFY(root.cd(QStringLiteral("../..")));
-        root_ = root.absolutePath();
-        QVERIFY(QDir(root_ + QStringLiteral("/Kestrova")).removeRecursively());
-#else
-        data_ = std::make_unique<QTemporaryDir>();
-        root_ = data_->path();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root_));
-        reader_ = std::make_unique<Reader>();
-#endif
+        // Each test starts with no data of the program's.
+        root_ = StartWithoutData(reader_, data_);
+        QVERIFY(!root_.isEmpty());
         Form1->PageControl1->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowActive(Form1));
     }
