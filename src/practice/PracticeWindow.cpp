@@ -435,7 +435,7 @@ void PracticeWindow::OpenQueue(const Progress::Queue &queue)
         saveError_->setText(QStringLiteral("今日没有要复习的方剂。"));
         saveError_->show();
     }
-    LoadDrill();
+    Turned();
     Show();
     Present();
     Announce(session_.InQueue() ? QStringLiteral("今日复习，%1。%2").arg(queueLeft_->text().section(u'：', 1), Heading())
@@ -449,7 +449,7 @@ void PracticeWindow::OpenKey(const QString &key)
         saveError_->setText(QStringLiteral("「%1」已不在原文中。").arg(key.section(u'/', -1)));
         saveError_->show();
     }
-    LoadDrill();
+    Turned();
     Show();
     Present();
 }
@@ -517,6 +517,14 @@ void PracticeWindow::LoadDrill()
     drill_->SetZoom(ZoomPercent());
 }
 
+void PracticeWindow::Turned()
+{
+    // Nothing asked for or typed on the formula before stays.
+    compositionAsked_ = false;
+    field_->clear();
+    LoadDrill();
+}
+
 QString PracticeWindow::Simplified(const QString &typed)
 {
     // Traditional characters count as their simplified forms, as the find
@@ -571,7 +579,7 @@ void PracticeWindow::Rate(int rating)
     saveError_->setText(error);
     if (session_.ReviewDone() && error.isEmpty())
         saveError_->setText(QStringLiteral("今日复习已完成。"));
-    LoadDrill();
+    Turned();
     Show();
     saveError_->setVisible(!saveError_->text().isEmpty());
     if (ActiveField()->isVisible() && ActiveField()->isEnabled())
@@ -613,7 +621,7 @@ void PracticeWindow::UndoRating()
     // Its drill as it was done, in the way it was done.
     const bool cloze = session_.Cloze();
     session_.SetCloze(taken->cloze);
-    LoadDrill();
+    Turned();
     session_.SetCloze(cloze);
     if (session_.Kind() != Progress::Kind::Verse)
         drill_->Restore(taken->drill);
@@ -630,7 +638,7 @@ void PracticeWindow::Restored()
     const bool goesOn = session_.Restored();
     QString said = QStringLiteral("进度已从备份恢复，此前的评分不能再撤销");
     if (wasInQueue) {
-        LoadDrill();
+        Turned();
         said += goesOn ? QStringLiteral("；今日复习已按恢复后的进度重新排定") : QStringLiteral("；今日没有要复习的方剂");
     }
     said += u'。';
@@ -646,7 +654,7 @@ void PracticeWindow::OpenAt(int position)
 {
     saveError_->hide();
     session_.OpenAt(position);
-    LoadDrill();
+    Turned();
     Show();
     Present();
 }
@@ -686,9 +694,7 @@ bool PracticeWindow::Sync()
 void PracticeWindow::Load(int formula)
 {
     session_.Load(formula);
-    compositionAsked_ = false;
-    field_->clear();
-    LoadDrill();
+    Turned();
     Show();
 }
 
@@ -942,9 +948,7 @@ void PracticeWindow::Step(int direction)
 {
     if (!Sync() || !session_.Step(direction))
         return;
-    compositionAsked_ = false;
-    field_->clear();
-    LoadDrill();
+    Turned();
     Show();
     Announce(Heading());
 }

@@ -104,6 +104,9 @@ private:
     void ShowComposition(bool shown);
     // Sets up the drill of the formula shown, for a kind other than the verse.
     void LoadDrill();
+    // After the session turned to a formula, or to the same one anew: its
+    // drill set up, nothing of before kept.
+    void Turned();
     // The field that typing goes to: the verse's, or the drill's.
     QLineEdit *ActiveField() const;
 
