@@ -185,7 +185,8 @@ def main():
 
         # Full text, Ctrl+Home, Ctrl+R: the first formula; three lines shown,
         # 3 rates it 良好. Then the progress window (Ctrl+Shift+P), whose
-        # 开启进度记录 is two steps back from the map, writes the store.
+        # 开启进度记录 is three steps back from the map (past the kinds' tabs
+        # and 今日复习), writes the store.
         store = d.user_folder("AppData", "Roaming", "Kestrova", "brevandil", "progress.sqlite")
         d.click(window, 130, 84)
         d.click(window, 400, 200)
@@ -198,7 +199,7 @@ def main():
             d.keys(window, "ctrl+shift+p")
             progress = wait_for(lambda: d.window_titled("学习进度"), timeout=20)
             if progress:
-                d.keys(progress, "shift+Tab", "shift+Tab", "space")
+                d.keys(progress, "shift+Tab", "shift+Tab", "shift+Tab", "space")
             found = wait_for(lambda: os.path.exists(store), timeout=20)
             d.check("with recording on, the store is under %APPDATA%", bool(found), store)
         d.close_window(window)
