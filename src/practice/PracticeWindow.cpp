@@ -507,7 +507,7 @@ void PracticeWindow::LoadDrill()
     QStringList lines;
     for (const Practice::Line &line : session_.Lines())
         lines << line.text;
-    if (formula >= placement.Index().formulas.size() || placement.Index().formulas[formula].name != session_.Name()) {
+    if (!Placed(placement)) {
         drill_->Clear();
         return;
     }
@@ -515,6 +515,13 @@ void PracticeWindow::LoadDrill()
         return Simplified(typed);
     });
     drill_->SetZoom(ZoomPercent());
+}
+
+bool PracticeWindow::Placed(const Composition::Placement &placement) const
+{
+    const TextIndex::Index &placed = placement.Index();
+    return session_.Showing() && session_.Formula() < placed.formulas.size()
+           && placed.formulas[session_.Formula()].name == session_.Name();
 }
 
 void PracticeWindow::Turned()
@@ -1048,8 +1055,7 @@ void PracticeWindow::ShowComposition(bool shown)
     QString text;
     if (shown) {
         const Composition::Placement &placement = Composition::PlacementOf(text_->document());
-        const TextIndex::Index &placed = placement.Index();
-        if (session_.Formula() < placed.formulas.size() && placed.formulas[session_.Formula()].name == session_.Name()) {
+        if (Placed(placement)) {
             QStringList lines = Composition::Lines(placement.Described(session_.Formula()), Composition::BuiltIn());
             if (!lines.isEmpty() && !placement.Intact(session_.Formula()))
                 lines.prepend(QStringLiteral("原文已改动，组成按原书"));

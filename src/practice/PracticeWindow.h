@@ -14,6 +14,9 @@
 #include <optional>
 
 class Announcer;
+namespace Composition {
+class Placement;
+}
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -104,6 +107,9 @@ private:
     void ShowComposition(bool shown);
     // Sets up the drill of the formula shown, for a kind other than the verse.
     void LoadDrill();
+    // Whether `placement` (of the box's text) has the formula shown where the
+    // session has it: the text was not edited since it was placed.
+    bool Placed(const Composition::Placement &placement) const;
     // After the session turned to a formula, or to the same one anew: its
     // drill set up, nothing of before kept.
     void Turned();

@@ -184,6 +184,9 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
     bool firstHeading = true;
     int category = -1;
     int formula = -1; // the block of the formula whose lines these are
+    // The categories and formulas of the index, in the text's order as the
+    // lines are: the next whose line is not behind.
+    qsizetype nextCategory = 0, nextFormula = 0;
     // 增辑 heads the formulas after it: held, then put with the first of
     // them, so that it never stands alone at a page's foot.
     QString added;
@@ -197,18 +200,20 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
             open = firstHeading ? QStringLiteral("<h2 class=\"first\">") : QStringLiteral("<h2>");
             close = QStringLiteral("</h2>\n");
             firstHeading = false;
-            for (int c = 0; c < index.categories.size(); ++c)
-                if (index.categories[c].line == n)
-                    category = c;
+            while (nextCategory < index.categories.size() && index.categories[nextCategory].line < n)
+                ++nextCategory;
+            if (nextCategory < index.categories.size() && index.categories[nextCategory].line == n)
+                category = nextCategory;
             blocks.append({{}, heights.category, true, category, category >= 0 ? index.categories[category].name : QString()});
         } else if (line.kind == TextIndex::LineKind::Title) {
             open = QStringLiteral("<h3>");
             close = QStringLiteral("</h3>\n");
             Block opened{QStringLiteral("<section>\n") + added, heights.title + (added.isEmpty() ? 0 : heights.added),
                          false, category, {}};
-            for (const TextIndex::Formula &f : index.formulas)
-                if (f.line == n)
-                    opened.title = f.name;
+            while (nextFormula < index.formulas.size() && index.formulas[nextFormula].line < n)
+                ++nextFormula;
+            if (nextFormula < index.formulas.size() && index.formulas[nextFormula].line == n)
+                opened.title = index.formulas[nextFormula].name;
             added.clear();
             blocks.append(opened);
             formula = int(blocks.size()) - 1;
