@@ -567,7 +567,7 @@ int PracticeWindow::SuggestedRating() const
 
 void PracticeWindow::Rate(int rating)
 {
-    if (!Sync() || !Complete() || rating < 1 || rating > 4)
+    if (!Sync() || !Complete() || session_.ReviewDone() || rating < 1 || rating > 4)
         return;
     const QString key = Key();
     const Progress::Kind kind = session_.Kind();
@@ -584,9 +584,11 @@ void PracticeWindow::Rate(int rating)
     if (error.isEmpty())
         error = progress_->TakeBackupWarning();
     saveError_->setText(error);
-    if (session_.ReviewDone() && error.isEmpty())
-        saveError_->setText(QStringLiteral("今日复习已完成。"));
-    Turned();
+    // At the end of today's review its last card stays as it was rated.
+    if (session_.ReviewDone())
+        saveError_->setText(QStringLiteral("今日复习完成。"));
+    else
+        Turned();
     Show();
     saveError_->setVisible(!saveError_->text().isEmpty());
     if (ActiveField()->isVisible() && ActiveField()->isEnabled())
@@ -867,7 +869,7 @@ void PracticeWindow::Show()
     hideAll_->setEnabled(showing && hidden < session_.Lines().size());
     field_->setEnabled(showing && hidden > 0);
 
-    const bool rating = Complete();
+    const bool rating = Complete() && !session_.ReviewDone();
     bool alike = false;
     if (rating) {
         const std::array<int, 4> days = progress_->Intervals(Key(), session_.Kind());

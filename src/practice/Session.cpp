@@ -153,6 +153,8 @@ bool Session::OpenKey(const QString &key)
     const int formula = FormulaOf(key);
     if (formula < 0)
         return false;
+    if (reviewDone_)
+        BackToChoice();
     Load(formula);
     return true;
 }
@@ -164,6 +166,8 @@ bool Session::Step(int direction)
     const int target = formula_ + direction;
     if (target < 0 || target >= index_.formulas.size())
         return false;
+    if (reviewDone_)
+        BackToChoice();
     Load(target);
     return true;
 }
@@ -172,6 +176,7 @@ bool Session::Choose(Progress::Kind kind)
 {
     if (inQueue_)
         return false;
+    reviewDone_ = false;
     chosen_ = kind_ = kind;
     return true;
 }
@@ -269,6 +274,7 @@ bool Session::OpenQueue(const QList<Progress::Item> &items)
     reviewDone_ = false;
     if (!LoadQueueHead()) {
         inQueue_ = false;
+        BackToChoice();
         return false;
     }
     return true;
@@ -285,13 +291,18 @@ bool Session::LoadQueueHead()
         }
         queue_.removeFirst(); // no longer in the text
     }
-    // Back to the user's own choice once the review is done.
+    return false;
+}
+
+void Session::BackToChoice()
+{
+    // Out of today's review, the card shown is the user's own choice again.
+    reviewDone_ = false;
     if (kind_ != chosen_) {
         kind_ = chosen_;
         if (Showing())
             Load(formula_);
     }
-    return false;
 }
 
 bool Session::Restored()
@@ -305,11 +316,16 @@ bool Session::Restored()
     if (LoadQueueHead())
         return true;
     inQueue_ = false;
+    BackToChoice();
     return false;
 }
 
 QString Session::Rate(int rating, Progress::ReviewInfo info, const DrillState &drill)
 {
+    // The last card of today's review stays shown as it was rated, and is
+    // not rated again: rated twice, it would count twice.
+    if (reviewDone_)
+        return QStringLiteral("今日复习完成，此方已评过。");
     const QString key = Key();
     const Progress::Kind kind = kind_;
     Taken taken{{}, key, kind, cloze_, drill, rating, lines_, formulaCorrect_, formulaChecked_,
@@ -328,7 +344,7 @@ QString Session::Rate(int rating, Progress::ReviewInfo info, const DrillState &d
             queue_.append(item); // once more at the end of today's review
         if (!LoadQueueHead()) {
             inQueue_ = false;
-            reviewDone_ = true;
+            reviewDone_ = error.isEmpty();
         }
     } else if (formula_ + 1 < index_.formulas.size()) {
         Load(formula_ + 1);

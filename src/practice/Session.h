@@ -135,7 +135,9 @@ public:
     // the rating taken back, or nothing (`error` says why, if anything went
     // wrong).
     std::optional<Taken> Undo(QString *error);
-    // Today's review ended with the last rating.
+    // Today's review ended with the last rating: its card stays shown, as
+    // rated, and takes no other rating until the sitting moves on (a step,
+    // another formula or drill, an undo).
     bool ReviewDone() const { return reviewDone_; }
 
     // Time on the formula shown counts only while the window is active, ten
@@ -150,6 +152,8 @@ private:
     QString LineText(int line) const;
     // Loads the first card of the queue that the text still has.
     bool LoadQueueHead();
+    // Leaves a finished review for the drill the user chose.
+    void BackToChoice();
 
     const QTextDocument *text_;
     Progress::Tracker *progress_;

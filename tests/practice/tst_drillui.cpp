@@ -204,7 +204,12 @@ void TestDrillUi::keptAndReviewedByKind()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(Tracker()->Card(Sijunzi, Progress::Kind::Composition).reps, 1);
     QCOMPARE(Tracker()->Card(Sijunzi).reps, 1);
-    QCOMPARE(Text("PracticeMessage"), QStringLiteral("今日复习已完成。"));
+    QCOMPARE(Text("PracticeMessage"), QStringLiteral("今日复习完成。"));
+    // The last card stays as it was rated, and takes no second rating.
+    QVERIFY(!Button(QStringLiteral("PracticeRate3"))->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(practice_, Qt::Key_3);
+    QCOMPARE(Tracker()->Card(Sijunzi, Progress::Kind::Composition).reps, 1);
     QVERIFY(Button(QStringLiteral("PracticeKind1"))->isEnabled());
     QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
 }

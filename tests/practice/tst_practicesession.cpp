@@ -72,9 +72,13 @@ private slots:
         QTest::newRow("the herbs' card rated, the verse's untouched")
             << "kind composition\nopen 补益之剂/四君子汤\nrate 3\nundo\nrate 1"
             << "升阳益胃汤 composition · lines 0/2 · rated 1 · 四君子汤 verse reps 0 · 四君子汤 composition reps 1";
-        QTest::newRow("today's review by kind: Again comes back at the end, then the user's choice")
-            << "kind name\nqueue verse composition\nall\nrate 1\nrate 3\nall\nrate 3"
-            << "四君子汤 name · lines 0/3 · rated 3 · done · 四君子汤 verse reps 2 · 四君子汤 composition reps 1";
+        QTest::newRow("today's review by kind: Again comes back at the end; the last card stays as rated, once")
+            << "kind name\nqueue verse composition\nall\nrate 1\nrate 3\nall\nrate 3\nrate 3\nall\nrate 4"
+            << "refused | refused | 四君子汤 verse · lines 3/3 · rated 3 · done · 四君子汤 verse reps 2 · "
+               "四君子汤 composition reps 1";
+        QTest::newRow("today's review done, then on: the user's choice")
+            << "kind name\nqueue verse\nall\nrate 3\nnext"
+            << "升阳益胃汤 name · lines 0/2 · rated 1 · 四君子汤 verse reps 1";
         QTest::newRow("today's review, a rating taken back: in it again, at that card")
             << "queue verse composition\nall\nrate 3\nundo"
             << "四君子汤 verse · lines 3/3 · rated 0 · queue 2 · 四君子汤 verse reps 0";
@@ -109,7 +113,9 @@ private slots:
             } else if (verb == QLatin1String("suggest")) {
                 seen << QStringLiteral("suggest %1").arg(session_->VerseSuggested());
             } else if (verb == QLatin1String("rate")) {
-                QCOMPARE(session_->Rate(rest.toInt(), {}, {}), QString());
+                const QString error = session_->Rate(rest.toInt(), {}, {});
+                if (!error.isEmpty())
+                    seen << QStringLiteral("refused");
             } else if (verb == QLatin1String("undo")) {
                 QString error;
                 QVERIFY(session_->Undo(&error));

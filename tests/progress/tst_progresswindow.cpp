@@ -231,7 +231,7 @@ void TestProgressWindow::todaysReview()
     practice_->RevealAll(true);
     practice_->Rate(3);
     QVERIFY(!left->isVisible());
-    QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeMessage"))->text(), QStringLiteral("今日复习已完成。"));
+    QCOMPARE(practice_->findChild<QLabel *>(QStringLiteral("PracticeMessage"))->text(), QStringLiteral("今日复习完成。"));
     QCOMPARE(Tracker()->Card(QStringLiteral("补益之剂/四君子汤")).reps, 3);
 }
 
