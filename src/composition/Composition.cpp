@@ -405,7 +405,7 @@ QString Csv(const Table &table)
                 Field(herb.name),
                 Field(herb.written),
                 herb.span ? QString::number(herb.span->line + 1) : QString(),
-                herb.span ? QString::number(herb.span->column) : QString(),
+                herb.span ? QString::number(herb.span->column + 1) : QString(),
                 herb.span ? QStringLiteral("1") : QStringLiteral("0"),
             };
             out += row.join(u',') + QStringLiteral("\r\n");

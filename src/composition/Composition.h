@@ -88,7 +88,8 @@ const Table &BuiltIn();
 QStringList Lines(const QList<const Formula *> &described, const Table &table);
 
 // One row per herb of each formula, as the export writes it: the header, then
-// the rows, CSV with CRLF line ends. Lines are 1-based, columns 0-based.
+// the rows, CSV with CRLF line ends. Lines and columns both count from 1, as
+// editors and spreadsheets do.
 QString Csv(const Table &table);
 
 } // namespace Composition

@@ -107,8 +107,8 @@ private slots:
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList rows = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(rows.first(), QStringLiteral("category,section,number,formula,kind,base,herb,written,line,column,in_verse"));
-        QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,四君子汤,main,,白术,术,3,9,1")));
-        QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,六君子汤,derived,四君子汤,陈皮,陈,4,3,1")));
+        QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,四君子汤,main,,白术,术,3,10,1")));
+        QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,六君子汤,derived,四君子汤,陈皮,陈,4,4,1")));
         QVERIFY(rows.contains(QStringLiteral("补益之剂,增辑,3,保元汤,main,,生姜,,,,0")));
         QCOMPARE(rows.size() - 1, int(Composition::Csv(Composition::BuiltIn()).count(QStringLiteral("\r\n"))) - 1);
         // Where it cannot be written, it says so and leaves nothing.
