@@ -14,8 +14,16 @@ constexpr qsizetype LongestWord = 32;
 // No herb's name has more syllables than this.
 constexpr qsizetype MostSyllables = 6;
 
-// A word of pinyin, lower case, its tone marks or digits dropped (bái, bai2:
-// bai; lǜ, lv: lu); empty for a word with anything else in it.
+QString Toneless(const HerbEntry &herb)
+{
+    QString joined;
+    for (const QByteArray &syllable : herb.toneless)
+        joined += QString::fromLatin1(syllable);
+    return joined;
+}
+
+} // namespace
+
 QString PlainPinyin(const QString &word)
 {
     QString plain;
@@ -32,20 +40,14 @@ QString PlainPinyin(const QString &word)
     return plain;
 }
 
-QString Toneless(const HerbEntry &herb)
-{
-    QString joined;
-    for (const QByteArray &syllable : herb.toneless)
-        joined += QString::fromLatin1(syllable);
-    return joined;
-}
-
-} // namespace
-
 int HerbCheck::Suggested() const
 {
-    const qsizetype wrong = missing.size() + extra.size();
-    return wrong == 0 ? 3 : wrong == 1 ? 2 : 1;
+    // By the share recalled: every herb named and nothing else 良好, at
+    // least half 困难, less 重来; what was typed beyond them counts against it.
+    const qsizetype all = right.size() + missing.size() + extra.size();
+    if (missing.isEmpty() && extra.isEmpty())
+        return 3;
+    return 2 * right.size() >= all ? 2 : 1;
 }
 
 HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula &formula, const QString &typed,

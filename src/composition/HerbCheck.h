@@ -20,10 +20,15 @@ struct HerbCheck
     // formula's, or nothing (an empty string) for a word that names none.
     QList<QPair<QString, QString>> words;
     bool Correct() const { return missing.isEmpty() && extra.isEmpty(); }
-    // The rating the check suggests, as for a recited verse: all right 3
-    // (良好), one missing or extra 2 (困难), more 1 (重来).
+    // The rating the check suggests, by the share of herbs recalled (of the
+    // formula's and the extra ones typed together): all right 3 (良好), at
+    // least half 2 (困难), less than half 1 (重来).
     int Suggested() const;
 };
+
+// A word of pinyin, lower case, its tone marks or digits dropped (bái, bai2:
+// bai; lǜ, lv: lu); empty for a word with anything else in it.
+QString PlainPinyin(const QString &word);
 
 // Checks `typed` against `formula` of `table`; `herbs` is Herbs(table), for
 // pinyin; `simplify` turns traditional characters into simplified ones.

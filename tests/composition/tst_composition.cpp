@@ -156,7 +156,7 @@ private slots:
             << "人参 白术 黄芪 黄连 半夏 甘草 陈皮 茯苓 泽泻 防风 羌活 独活 柴胡 白芍 生姜 大枣" << "" << "" << 3;
         QTest::newRow("pinyin by syllables, toned") << sijunzi << "rén shēn bai2 zhu2 fu ling gān cǎo" << "" << "" << 3;
         QTest::newRow("syllables that name no herb") << sijunzi << "ren shen bai zhu fu ling gan xx" << "炙甘草"
-                                                      << "gan、xx" << 1;
+                                                      << "gan、xx" << 2; // three of six: half
         QTest::newRow("typed twice, one missing") << sijunzi << "人参 人参 白术 茯苓" << "炙甘草" << "" << 2;
         QTest::newRow("a formula's name for its herbs") << "补益之剂/六君子汤" << "四君子汤 半夏 陈皮" << "" << "" << 3;
         QTest::newRow("the base's herb the derived one lacks") << "补益之剂/异功散" << "四君子汤 陈皮 半夏" << ""
@@ -164,7 +164,7 @@ private slots:
         QTest::newRow("a herb named in the formula's name") << "和解之剂/小柴胡汤" << "半夏 人参 甘草 黄芩 生姜 大枣"
                                                            << "柴胡" << "" << 2;
         QTest::newRow("another herb, and a word of nothing") << sijunzi << "人参 白术 茯苓 炙甘草 黄芪 xyz" << ""
-                                                            << "黄芪、xyz" << 1;
+                                                            << "黄芪、xyz" << 2; // four of six
         QTest::newRow("nothing typed") << sijunzi << "  " << "人参、白术、茯苓、炙甘草" << "" << 1;
         QTest::newRow("a megabyte") << sijunzi << QString(1 << 20, u'参') << "人参、白术、茯苓、炙甘草" << QString(32, u'参') << 1;
     }
