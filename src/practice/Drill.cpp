@@ -1,7 +1,11 @@
 #include "Drill.h"
 
 #include "Placement.h"
+#include "FormulaNames.h"
+#include "Readings.h"
 #include "Recitation.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -19,9 +23,61 @@ QString Bare(const QString &text)
     return bare;
 }
 
-int SuggestedFor(qsizetype wrong)
+// What a formula's name may end in, and how each is read.
+const QString Endings = QStringLiteral("汤丸散饮丹");
+
+// A name ending in one of them, with at least two characters before it.
+bool HasEnding(const QString &name)
 {
-    return wrong == 0 ? 3 : wrong == 1 ? 2 : 1;
+    return name.size() > 2 && Endings.contains(name.back());
+}
+
+// The toneless syllables of `name` read as one word; empty where a
+// character has no reading.
+QStringList SyllablesOf(const QString &name)
+{
+    QStringList syllables;
+    for (const Readings::Reading &reading : Readings::OfLine(name)) {
+        if (reading.syllable < 0)
+            return {};
+        syllables << QString::fromLatin1(Readings::Toneless(reading.syllable));
+    }
+    return syllables;
+}
+
+// Every name of the book's formulas, and their forms without an ending, in
+// characters and spelled, each with the formulas (by name) that have it.
+struct NameBook
+{
+    QHash<QString, QSet<QString>> names, stems, spelledStems;
+};
+
+const NameBook &NameBookOf(const Composition::Table &table)
+{
+    static const Composition::Table *made = nullptr;
+    static NameBook book;
+    if (made == &table)
+        return book;
+    made = &table;
+    book = {};
+    for (const Composition::Formula &formula : table.formulas)
+        for (const QString &name : QStringList{formula.name} + Composition::OtherNames().value(formula.name)) {
+            book.names[name].insert(formula.name);
+            const QString stem = HasEnding(name) ? name.chopped(1) : name;
+            book.stems[stem].insert(formula.name);
+            QStringList syllables = SyllablesOf(name);
+            if (HasEnding(name) && !syllables.isEmpty())
+                syllables.removeLast();
+            if (!syllables.isEmpty())
+                book.spelledStems[syllables.join(QString())].insert(formula.name);
+        }
+    return book;
+}
+
+// By the share recalled: all 良好 (3), at least half 困难 (2), less 重来 (1).
+int SuggestedFor(qsizetype right, qsizetype all)
+{
+    return right == all ? 3 : 2 * right >= all ? 2 : 1;
 }
 
 } // namespace
@@ -153,22 +209,52 @@ int HerbDrill::Suggested() const
 {
     if (checked_)
         return result_.Suggested();
-    return SuggestedFor(gaps_.size() - GapsRight());
+    return SuggestedFor(GapsRight(), gaps_.size());
 }
 
-NameDrill::NameDrill(const QString &name, const QStringList &lines, const QList<Span> &names, Simplify simplify)
-    : name_(name)
+NameDrill::NameDrill(const Composition::Table &table, const Composition::Formula &formula, const QStringList &lines,
+                     const QList<Span> &names, Simplify simplify)
+    : name_(formula.name)
     , lines_(lines)
     , names_(names)
     , simplify_(std::move(simplify))
 {
+    const NameBook &book = NameBookOf(table);
+    const QSet<QString> self{name_};
+    // Whether `owners` (of a form) leave no other formula.
+    const auto alone = [&self](const QSet<QString> &owners) { return owners.isEmpty() || owners == self; };
+    const auto accept = [this](const QString &written, const QString &spelled) {
+        if (!written.isEmpty() && !accepted_.contains(written))
+            accepted_ << written;
+        if (!spelled.isEmpty() && !spelled_.contains(spelled))
+            spelled_ << spelled;
+    };
+    for (const QString &name : QStringList{name_} + Composition::OtherNames().value(name_)) {
+        const QStringList syllables = SyllablesOf(name);
+        accept(name, syllables.join(QString()));
+        if (HasEnding(name)) {
+            const QString stem = name.chopped(1);
+            const QString spelled = syllables.mid(0, syllables.size() - 1).join(QString());
+            if (alone(book.stems.value(stem)) && alone(book.names.value(stem)))
+                accept(stem, alone(book.spelledStems.value(spelled)) ? spelled : QString());
+        }
+    }
+    // The verse's own characters for it, where they are more than one.
+    for (const Span &span : names_) {
+        const QString written = Bare(lines_.value(span.line).mid(span.column, span.length));
+        if (written.size() >= 2)
+            accept(written, SyllablesOf(written).join(QString()));
+    }
 }
 
 bool NameDrill::Check(const QString &typed)
 {
     typed_ = typed.trimmed();
     const QString bare = Bare(typed_);
-    right_ = !bare.isEmpty() && (bare == Bare(name_) || (simplify_ && simplify_(bare) == Bare(name_)));
+    const QString plain = Composition::PlainPinyin(bare);
+    right_ = !bare.isEmpty()
+             && (accepted_.contains(bare) || (simplify_ && accepted_.contains(simplify_(bare)))
+                 || (!plain.isEmpty() && spelled_.contains(plain)));
     checked_ = true;
     return right_;
 }

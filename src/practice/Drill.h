@@ -81,7 +81,8 @@ public:
     QString GapTyped(int span) const { return gaps_.value(span).typed; }
 
     // Whether the drill is done (checked, or every gap shown), and the rating
-    // it suggests then: all right 良好 (3), one wrong 困难 (2), more 重来 (1).
+    // it suggests then, by the share recalled: all 良好 (3), at least half
+    // 困难 (2), less than half 重来 (1).
     bool Done() const;
     int Suggested() const;
     // Of the gaps: how many right.
@@ -110,19 +111,28 @@ private:
 };
 
 // The formula's name, from its verse (the name hidden where it stands) and
-// its herbs.
+// its herbs. Right as a textbook would take it: the name, its other names,
+// the verse's own characters for it, and the name or another name without
+// the 汤, 丸, 散, 饮 or 丹 it ends in where no other formula of the book is
+// then named alike; in characters, simplified or traditional, or in full
+// pinyin with or without tones.
 class NameDrill
 {
 public:
-    NameDrill(const QString &name, const QStringList &lines, const QList<Span> &names, Simplify simplify = {});
+    // `formula` of `table`; `lines` its verse, `names` where the verse names it.
+    NameDrill(const Composition::Table &table, const Composition::Formula &formula, const QStringList &lines,
+              const QList<Span> &names, Simplify simplify = {});
 
     const QString &Name() const { return name_; }
     const QStringList &Lines() const { return lines_; }
     // Where the verse names the formula: hidden until the check.
     const QList<Span> &Names() const { return names_; }
+    // What is taken as the name, in characters, the name first; and the
+    // same in toneless pinyin.
+    const QStringList &Accepted() const { return accepted_; }
+    const QStringList &Spelled() const { return spelled_; }
 
-    // Right when `typed` is the name, in simplified or traditional characters,
-    // spaces and punctuation aside.
+    // Right when `typed`, spaces and punctuation aside, is one of them.
     bool Check(const QString &typed);
     bool Checked() const { return checked_; }
     bool Right() const { return right_; }
@@ -137,6 +147,7 @@ private:
     QStringList lines_;
     QList<Span> names_;
     Simplify simplify_;
+    QStringList accepted_, spelled_;
     bool checked_ = false, right_ = false;
     QString typed_;
 };

@@ -96,7 +96,7 @@ bool DrillPane::Load(const Composition::Placement &placement, int formula, const
     own_ = &own;
     const Practice::Marks marks = Practice::MarksOf(placement, formula, own);
     if (kind == Progress::Kind::Name) {
-        name_.emplace(own.name, lines, marks.names, std::move(simplify));
+        name_.emplace(Composition::BuiltIn(), own, lines, marks.names, std::move(simplify));
     } else {
         if (herbList_.isEmpty())
             herbList_ = Composition::Herbs(Composition::BuiltIn());

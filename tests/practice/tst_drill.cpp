@@ -2,6 +2,7 @@
 // order, the gaps of the verse filled one by one, the name from the verse;
 // what each finds right and the rating it suggests.
 #include "Drill.h"
+#include "FormulaNames.h"
 #include "Placement.h"
 #include "Simplifier.h"
 
@@ -106,6 +107,16 @@ private slots:
                                                  << QStringList{"人参", "白术", "茯苓", "炙甘草"} << QStringList{} << QStringList{} << 3;
         QTest::newRow("nothing") << "攻里之剂/大承气汤" << "" << QStringList{} << QStringList{"芒硝", "枳实", "厚朴", "大黄"}
                                  << QStringList{} << 1;
+        // The rating by the share recalled, extra herbs counting against it.
+        QTest::newRow("half") << "补益之剂/四君子汤" << "人参 白术" << QStringList{"人参", "白术"}
+                              << QStringList{"茯苓", "炙甘草"} << QStringList{} << 2;
+        QTest::newRow("under half") << "补益之剂/四君子汤" << "人参 当归" << QStringList{"人参"}
+                                    << QStringList{"白术", "茯苓", "炙甘草"} << QStringList{"当归"} << 1;
+        QTest::newRow("15 of 16 and one extra")
+            << "补益之剂/升阳益胃汤" << "人参 白术 黄芪 黄连 半夏 甘草 陈皮 茯苓 泽泻 防风 羌活 独活 柴胡 白芍 生姜 当归"
+            << QStringList{"人参", "白术", "黄芪", "黄连", "半夏", "炙甘草", "陈皮", "茯苓", "泽泻", "防风", "羌活", "独活",
+                           "柴胡", "白芍", "生姜"}
+            << QStringList{"大枣"} << QStringList{"当归"} << 2;
     }
     void composition()
     {
@@ -154,7 +165,7 @@ private slots:
         QCOMPARE(drill.NextGap(), -1);
         QVERIFY(!drill.Fill(QStringLiteral("百合")));
         QCOMPARE(drill.GapsRight(), 5);
-        QCOMPARE(drill.Suggested(), 1);
+        QCOMPARE(drill.Suggested(), 2); // five of nine: more than half
         drill.Reset();
         QCOMPARE(drill.NextGap(), 0);
         for (int i = 0; i < marks.herbs.size(); ++i)
@@ -162,30 +173,64 @@ private slots:
         QCOMPARE(drill.Suggested(), 3);
     }
 
+    // 方名: the name as the verse hides it and as textbooks give it.
     void name_data()
     {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("right");
-        QTest::newRow("as written") << "四君子汤" << true;
-        QTest::newRow("traditional, spaced") << " 四君子湯 " << true;
-        QTest::newRow("short") << "四君子" << false;
-        QTest::newRow("another") << "六君子汤" << false;
-        QTest::newRow("nothing") << "" << false;
+        const QString sijunzi = QStringLiteral("补益之剂/四君子汤");
+        QTest::newRow("as written") << sijunzi << "四君子汤" << true;
+        QTest::newRow("traditional, spaced") << sijunzi << " 四君子湯 " << true;
+        QTest::newRow("without its ending") << sijunzi << "四君子" << true;
+        QTest::newRow("another") << sijunzi << "六君子汤" << false;
+        QTest::newRow("nothing") << sijunzi << "" << false;
+        QTest::newRow("the verse's own form") << "补益之剂/六君子汤" << "六君" << true;
+        QTest::newRow("the verse's form in pinyin") << "补益之剂/六君子汤" << "liujun" << true;
+        QTest::newRow("the verse's four masks") << "泻火之剂/当归龙荟丸" << "当归龙荟" << true;
+        QTest::newRow("another name") << "补益之剂/补心丹" << "天王补心丹" << true;
+        QTest::newRow("another name, no ending") << "补益之剂/补心丹" << "天王补心" << true;
+        QTest::newRow("another name, pinyin") << "攻里之剂/脾约丸" << "ma zi ren wan" << true;
+        QTest::newRow("full pinyin") << "泻火之剂/左金丸" << "zuojinwan" << true;
+        QTest::newRow("pinyin with tones") << "泻火之剂/左金丸" << "Zuǒ jīn wán" << true;
+        QTest::newRow("pinyin, no ending") << "泻火之剂/左金丸" << "zuojin" << true;
+        QTest::newRow("another ending") << "泻火之剂/左金丸" << "左金汤" << false;
+        QTest::newRow("pinyin initials") << "泻火之剂/左金丸" << "zjw" << false;
+        QTest::newRow("no ending, two formulas") << "和解之剂/四逆散" << "四逆" << false;
+        QTest::newRow("the other's ending") << "和解之剂/四逆散" << "四逆汤" << false;
+        QTest::newRow("no ending, two formulas, pinyin") << "和解之剂/四逆散" << "sini" << false;
     }
     void name()
     {
+        QFETCH(QString, key);
         QFETCH(QString, typed);
         QFETCH(bool, right);
-        const QString key = QStringLiteral("补益之剂/四君子汤");
-        NameDrill drill(Of(key).name, VerseOf(*placement_, InText(key)), MarksOf(*placement_, InText(key), Of(key)).names,
+        QVERIFY2(Composition::BuiltIn().Find(key), qPrintable(key));
+        NameDrill drill(Composition::BuiltIn(), Of(key), VerseOf(*placement_, InText(key)),
+                        MarksOf(*placement_, InText(key), Of(key)).names,
                         [this](const QString &text) { return simplifier_.Convert(text); });
-        QCOMPARE(drill.Names().size(), 1);
+        QVERIFY(!drill.Names().isEmpty());
         QVERIFY(!drill.Done());
         QCOMPARE(drill.Check(typed), right);
         QVERIFY(drill.Done());
         QCOMPARE(drill.Suggested(), right ? 3 : 1);
         drill.Reset();
         QVERIFY(!drill.Done());
+    }
+
+    // The other names of content/formula-names.txt are of formulas of the
+    // data, and none is the name of any formula.
+    void otherNames()
+    {
+        QSet<QString> names;
+        for (const Composition::Formula &formula : Composition::BuiltIn().formulas)
+            names.insert(formula.name);
+        QVERIFY(Composition::OtherNames().size() > 40);
+        for (auto it = Composition::OtherNames().cbegin(); it != Composition::OtherNames().cend(); ++it) {
+            QVERIFY2(names.contains(it.key()), qPrintable(it.key()));
+            for (const QString &other : it.value())
+                QVERIFY2(!names.contains(other), qPrintable(other));
+        }
     }
 
 private:
