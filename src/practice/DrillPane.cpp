@@ -19,6 +19,18 @@ const QString GivenStyle = QStringLiteral("color:#8a8a8a;");
 const QString GapStyle = QStringLiteral("background-color:#eeeeee;");
 const QString NextGapStyle = QStringLiteral("background-color:#ffe9a8;");
 
+// A gap's number after its mask, and what was typed into a gap answered
+// wrong, after its characters: smaller than the verse, large enough to read.
+QString GapNumberStyle(int percent)
+{
+    return QStringLiteral("font-family:sans-serif; font-size:%1pt; font-weight:bold; color:#4a4a4a;").arg(13 * percent / 100);
+}
+
+QString TypedStyle(int percent)
+{
+    return QStringLiteral("font-size:%1pt; color:#c0181f;").arg(14 * percent / 100);
+}
+
 QString Styled(const QString &style, const QString &text)
 {
     return QStringLiteral("<span style=\"%1\">%2</span>").arg(style, text.toHtmlEscaped());
@@ -169,6 +181,7 @@ void DrillPane::Enter()
         herbs_->Fill(typed);
         field_->clear();
         Show();
+        CountChecked();
         emit Changed();
         emit Said(GapSpoken(gap) + (Done() ? u'。' + ResultSpoken() : QString()));
         return;
@@ -179,8 +192,29 @@ void DrillPane::Enter()
         return;
     }
     Show();
+    CountChecked();
     emit Changed();
     emit Said(ResultSpoken());
+}
+
+void DrillPane::CountChecked()
+{
+    if (!Done())
+        return;
+    if (name_) {
+        emit Checked(1, name_->Right() ? 1 : 0);
+    } else if (herbs_ && cloze_) {
+        // The herbs of the gaps: a gap of two herbs counts two.
+        int asked = 0, right = 0;
+        for (int i = 0; i < herbs_->Spans().size(); ++i) {
+            const int herbs = int(herbs_->Spans()[i].herbs.size());
+            asked += herbs;
+            right += herbs_->GapState(i) == Practice::HerbDrill::Gap::Right ? herbs : 0;
+        }
+        emit Checked(asked, right);
+    } else if (herbs_) {
+        emit Checked(int(herbs_->Formula().herbs.size()), int(herbs_->Result().right.size()));
+    }
 }
 
 void DrillPane::GiveGap()
@@ -190,6 +224,7 @@ void DrillPane::GiveGap()
     const int gap = herbs_->NextGap();
     herbs_->Give();
     Show();
+    CountChecked();
     emit Changed();
     emit Said(GapSpoken(gap) + (Done() ? u'。' + ResultSpoken() : QString()));
 }
@@ -338,13 +373,16 @@ QString DrillPane::VerseHtml() const
                 case Practice::HerbDrill::Gap::Hidden:
                     // Each gap its own, numbered as it is heard.
                     html = Styled(i == next ? NextGapStyle : GapStyle, Masked(span.length))
-                           + QStringLiteral("<sub style=\"color:#8a8a8a;\">%1</sub>").arg(i + 1);
+                           + QStringLiteral("<span style=\"%1\">%2</span>").arg(GapNumberStyle(percent_)).arg(i + 1);
                     break;
                 case Practice::HerbDrill::Gap::Right:
                     html = Styled(RightStyle, written);
                     break;
                 case Practice::HerbDrill::Gap::Wrong:
-                    html = Styled(WrongStyle, written);
+                    // The right characters, and after them, smaller, what was typed.
+                    html = Styled(WrongStyle, written)
+                           + QStringLiteral("<span style=\"%1\">（%2）</span>")
+                                 .arg(TypedStyle(percent_), herbs_->GapTyped(i).toHtmlEscaped());
                     break;
                 case Practice::HerbDrill::Gap::Given:
                     html = Styled(GivenStyle, written);

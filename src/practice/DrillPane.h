@@ -67,6 +67,9 @@ signals:
     void Said(const QString &message);
     // Done, or started again.
     void Changed();
+    // Checked by the user (not restored): `asked` herbs (of the gaps, in
+    // 填空) or names, `right` of them.
+    void Checked(int asked, int right);
 
 private:
     void Show();
@@ -79,6 +82,8 @@ private:
     QString ResultSpoken() const;
     // A gap after it was filled or shown, as a screen reader hears it.
     QString GapSpoken(int gap) const;
+    // Says Checked() once the drill is done.
+    void CountChecked();
 
     Progress::Kind kind_ = Progress::Kind::Composition;
     bool cloze_ = false;

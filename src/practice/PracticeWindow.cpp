@@ -300,6 +300,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     drill_->Field()->installEventFilter(this);
     // What the drill did, then, once it is done, that a rating is due.
     connect(drill_, &DrillPane::Said, this, [this](const QString &said) { Announce(said + RateNow()); });
+    // Each drill checked counts in the sitting's, as lines typed do.
+    connect(drill_, &DrillPane::Checked, this, [this](int asked, int right) { session_.CountDrill(asked, right); });
     connect(drill_, &DrillPane::Changed, this, [this] {
         Show();
         if (drill_->Done())
@@ -854,10 +856,11 @@ void PracticeWindow::Show()
                                            : QStringLiteral("本方尚未默写"));
     formulaCount_->setAccessibleName(formulaCount_->text());
     formulaCount_->setVisible(verse);
-    sessionCount_->setText(QStringLiteral("本次：%1 方，%2 / %3 句")
-                               .arg(session_.Practised())
-                               .arg(session_.SessionCorrect())
-                               .arg(session_.SessionChecked()));
+    // Of the drill shown: verse lines, herbs (组成, 填空 too) or names.
+    const QString counted = session_.Kind() == Progress::Kind::Verse         ? QStringLiteral("本次：%1 方，%2 / %3 句")
+                            : session_.Kind() == Progress::Kind::Composition ? QStringLiteral("本次：%1 方，%2 / %3 味")
+                                                                             : QStringLiteral("本次：%1 方，方名 %2 / %3");
+    sessionCount_->setText(counted.arg(session_.Practised()).arg(session_.SessionCorrect()).arg(session_.SessionChecked()));
     sessionCount_->setAccessibleName(sessionCount_->text());
 
     for (QPushButton *button : {reveal_, showAll_, hideAll_, pinyin_})

@@ -240,10 +240,17 @@ int Session::CheckTyped(const QString &typed, const QString &simplified)
 void Session::Count(bool correct)
 {
     ++formulaChecked_;
-    ++sessionChecked_;
+    ++sessionChecked_[int(kind_)];
     formulaCorrect_ += correct;
-    sessionCorrect_ += correct;
-    practised_.insert(Key());
+    sessionCorrect_[int(kind_)] += correct;
+    practised_[int(kind_)].insert(Key());
+}
+
+void Session::CountDrill(int asked, int right)
+{
+    sessionChecked_[int(kind_)] += asked;
+    sessionCorrect_[int(kind_)] += right;
+    practised_[int(kind_)].insert(Key());
 }
 
 bool Session::VerseComplete() const
@@ -329,12 +336,12 @@ QString Session::Rate(int rating, Progress::ReviewInfo info, const DrillState &d
     const QString key = Key();
     const Progress::Kind kind = kind_;
     Taken taken{{}, key, kind, cloze_, drill, rating, lines_, formulaCorrect_, formulaChecked_,
-                TimeSpent(), queue_, inQueue_, practised_.contains(key)};
+                TimeSpent(), queue_, inQueue_, practised_[int(kind)].contains(key)};
     info.durationMs = taken.spentMs;
     const QString error = progress_->Rate(key, Fsrs::Rating(rating), info, &taken.review, kind);
     if (error.isEmpty()) {
         taken_.append(taken);
-        practised_.insert(key); // rated, whether typed or only revealed
+        practised_[int(kind)].insert(key); // rated, whether typed or only revealed
     }
     reviewDone_ = false;
     if (inQueue_) {
@@ -370,7 +377,7 @@ std::optional<Session::Taken> Session::Undo(QString *error)
     if (!inQueue_)
         chosen_ = kind_;
     if (!taken.practised)
-        practised_.remove(taken.key);
+        practised_[int(taken.kind)].remove(taken.key);
     const int formula = FormulaOf(taken.key);
     if (formula < 0)
         return taken;

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <array>
+
 #include <optional>
 
 class QTextDocument;
@@ -97,9 +99,14 @@ public:
     int LinesRight() const;
     int FormulaCorrect() const { return formulaCorrect_; }
     int FormulaChecked() const { return formulaChecked_; }
-    int SessionCorrect() const { return sessionCorrect_; }
-    int SessionChecked() const { return sessionChecked_; }
-    int Practised() const { return int(practised_.size()); }
+    // The sitting's counts in the drill shown: of what was asked (verse
+    // lines, herbs, names) how many right, and the formulas practised in it.
+    int SessionCorrect() const { return sessionCorrect_[int(kind_)]; }
+    int SessionChecked() const { return sessionChecked_[int(kind_)]; }
+    int Practised() const { return int(practised_[int(kind_)].size()); }
+    // The drill of the formula shown was checked: `asked` herbs (or names),
+    // `right` of them.
+    void CountDrill(int asked, int right);
 
     // Today's review: its cards one after another, from the first.
     bool OpenQueue(const QList<Progress::Item> &items);
@@ -165,8 +172,10 @@ private:
     bool gone_ = false;
     QList<Line> lines_;
     int formulaCorrect_ = 0, formulaChecked_ = 0;
-    QSet<QString> practised_; // formulas with a line typed or rated this sitting
-    int sessionCorrect_ = 0, sessionChecked_ = 0;
+    // Of each kind: formulas with a line (or herb, or name) typed or rated
+    // this sitting, and what was typed, right and in all.
+    std::array<QSet<QString>, Progress::KindCount> practised_;
+    std::array<int, Progress::KindCount> sessionCorrect_{}, sessionChecked_{};
     Progress::Kind kind_ = Progress::Kind::Verse;
     Progress::Kind chosen_ = Progress::Kind::Verse;
     bool cloze_ = false;

@@ -96,6 +96,7 @@ void TestDrillUi::herbsTypedRatedAndTakenBack()
     Keys(QStringLiteral(" 黄芪"));
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(practice_->Announced(), QStringLiteral("对 2 味：人参、白术；漏 2 味：茯苓、炙甘草；多 1 味：黄芪。请评分，建议：重来 · 1天"));
+    QCOMPARE(Text("PracticeSessionCount"), QStringLiteral("本次：1 方，2 / 4 味")); // herbs, not lines
     QVERIFY(practice_->findChild<QLabel *>(QStringLiteral("DrillVerse"))->isVisible());
     QCOMPARE(QApplication::focusWidget(), Button(QStringLiteral("PracticeRate1")));
     // Typing over the ratings goes nowhere.
@@ -139,11 +140,19 @@ void TestDrillUi::gapsFilled()
     Keys(QStringLiteral("苍术"));
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(practice_->Announced(), QStringLiteral("第2空应为术（白术），所写为「苍术」"));
+    // Seen too: the gap's characters, and what was typed after them; the
+    // gaps' numbers at a size to read, not subscripts.
+    const QString verse = Text("DrillVerse");
+    QVERIFY2(verse.contains(QRegularExpression(QStringLiteral("术</span><span style=\"[^\"]*font-size:1[2-9]pt[^\"]*\">（苍术）"))),
+             qPrintable(verse));
+    QVERIFY2(verse.contains(QRegularExpression(QStringLiteral("font-size:1[2-9]pt[^\"]*\">3</span>"))), qPrintable(verse));
+    QVERIFY(!verse.contains(QStringLiteral("<sub")));
     QTest::keyClick(Field(), Qt::Key_Space); // shown, not recalled
     QCOMPARE(practice_->Announced(), QStringLiteral("第3空：茯苓，未写"));
     Keys(QStringLiteral("甘草"));
     QTest::keyClick(Field(), Qt::Key_Return);
-    QCOMPARE(practice_->Announced(), QStringLiteral("第4空：甘草（炙甘草），对。4空中对 2 空。请评分，建议：重来 · 1天"));
+    QCOMPARE(practice_->Announced(), QStringLiteral("第4空：甘草（炙甘草），对。4空中对 2 空。请评分，建议：困难 · 1天"));
+    QCOMPARE(Text("PracticeSessionCount"), QStringLiteral("本次：1 方，2 / 4 味"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
     QCOMPARE(Tracker()->Card(Sijunzi, Progress::Kind::Composition).reps, 1);
 }
@@ -161,6 +170,7 @@ void TestDrillUi::nameAsked()
     Keys(QStringLiteral("四君子湯"));
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(practice_->Announced(), QStringLiteral("方名：四君子汤，对。请评分，建议：良好 · 2天"));
+    QCOMPARE(Text("PracticeSessionCount"), QStringLiteral("本次：1 方，方名 1 / 1"));
     QCOMPARE(practice_->windowTitle(), QStringLiteral("方名：四君子汤"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(Tracker()->Card(Sijunzi, Progress::Kind::Name).reps, 1);
