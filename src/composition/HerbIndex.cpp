@@ -15,6 +15,10 @@ namespace {
 // anywhere near as long, and a pasted page costs nothing.
 constexpr qsizetype LongestQuery = 64;
 
+// What a processed form's name begins with, before the herb's own name:
+// 炙甘草 is 甘草 honey-fried.
+const QString Processing = QStringLiteral("炙炒焦煨炮制酒醋盐蜜煅");
+
 } // namespace
 
 QList<HerbEntry> Herbs(const Table &table)
@@ -26,7 +30,7 @@ QList<HerbEntry> Herbs(const Table &table)
             auto it = at.find(herb.name);
             if (it == at.end()) {
                 it = at.insert(herb.name, int(herbs.size()));
-                herbs.append({herb.name, {}, {}, {}});
+                herbs.append({herb.name, {}, {}, {}, {}, -1});
             }
             QList<int> &formulas = herbs[*it].formulas;
             if (formulas.isEmpty() || formulas.last() != f)
@@ -52,7 +56,43 @@ QList<HerbEntry> Herbs(const Table &table)
         const QByteArray &x = toneless[a.name], &y = toneless[b.name];
         return x != y ? x < y : a.name < b.name;
     });
+    // A processed form under the herb it is made from, where the book has both.
+    QHash<QString, int> byName;
+    for (int i = 0; i < herbs.size(); ++i)
+        byName.insert(herbs[i].name, i);
+    for (int i = 0; i < herbs.size(); ++i) {
+        const QString &name = herbs[i].name;
+        if (name.size() < 3 || !Processing.contains(name.front()))
+            continue;
+        const int base = byName.value(name.mid(1), -1);
+        if (base >= 0) {
+            herbs[i].formOf = base;
+            herbs[base].forms << i;
+        }
+    }
     return herbs;
+}
+
+QList<int> FormulasOf(const QList<HerbEntry> &herbs, int herb)
+{
+    if (herb < 0 || herb >= herbs.size())
+        return {};
+    QList<int> formulas = herbs[herb].formulas;
+    for (const int form : herbs[herb].forms)
+        formulas += herbs[form].formulas;
+    std::sort(formulas.begin(), formulas.end());
+    formulas.erase(std::unique(formulas.begin(), formulas.end()), formulas.end());
+    return formulas;
+}
+
+bool CountsAs(const QList<HerbEntry> &herbs, int herb, const QString &name)
+{
+    if (herb < 0 || herb >= herbs.size())
+        return false;
+    if (herbs[herb].name == name)
+        return true;
+    return std::any_of(herbs[herb].forms.cbegin(), herbs[herb].forms.cend(),
+                       [&](int form) { return herbs[form].name == name; });
 }
 
 QList<int> Filter(const QList<HerbEntry> &herbs, const QString &query,
@@ -72,24 +112,32 @@ QList<int> Filter(const QList<HerbEntry> &herbs, const QString &query,
     characters.remove(u' ');
     if (simplify)
         characters = simplify(characters);
+    // The name itself first (茯苓 before 赤茯苓), then names beginning with
+    // the query, then the others, each in the list's order.
+    QList<int> ranks[3];
     for (int i = 0; i < herbs.size(); ++i) {
         const HerbEntry &herb = herbs[i];
-        bool match = herb.name.contains(characters);
-        if (!match && !pinyin.empty())
-            match = Pinyin::Name(herb.name, herb.toneless).Match(pinyin, true).Found();
-        if (match)
-            found << i;
+        int rank = herb.name == characters ? 0 : herb.name.startsWith(characters) ? 1 : herb.name.contains(characters) ? 2 : -1;
+        if (rank != 0 && !pinyin.empty()) {
+            const Pinyin::Matched matched = Pinyin::Name(herb.name, herb.toneless).Match(pinyin, true);
+            if (matched.Found()) {
+                const int byPinyin = matched.start > 0 ? 2 : matched.length == herb.name.toUcs4().size() ? 0 : 1;
+                rank = rank < 0 ? byPinyin : std::min(rank, byPinyin);
+            }
+        }
+        if (rank >= 0)
+            ranks[rank] << i;
     }
-    return found;
+    return ranks[0] + ranks[1] + ranks[2];
 }
 
 QList<int> Containing(const QList<HerbEntry> &herbs, const QList<int> &chosen)
 {
     if (chosen.isEmpty())
         return {};
-    QList<int> formulas = herbs.value(chosen.first()).formulas;
+    QList<int> formulas = FormulasOf(herbs, chosen.first());
     for (qsizetype k = 1; k < chosen.size(); ++k) {
-        const QList<int> &other = herbs.value(chosen[k]).formulas;
+        const QList<int> other = FormulasOf(herbs, chosen[k]);
         QList<int> both;
         std::set_intersection(formulas.cbegin(), formulas.cend(), other.cbegin(), other.cend(), std::back_inserter(both));
         formulas = both;

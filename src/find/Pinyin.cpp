@@ -46,13 +46,26 @@ std::u32string Prepare(const QString &query)
     const QString folded = bounded.normalized(QString::NormalizationForm_KC);
     std::u32string prepared;
     bool latin = false;
-    for (const char32_t c : folded.toUcs4()) {
+    const auto isLatin = [](char32_t c) { return c >= U'a' && c <= U'z'; };
+    for (char32_t c : folded.toUcs4()) {
         if (QChar::isSpace(c))
+            continue;
+        // A tone mark goes, with the mark of ü (bái, lǜ: bai, lu), as does a
+        // tone's digit after a syllable (bai2).
+        while (c >= 0xC0 && c < 0x250 && QChar::decompositionTag(c) == QChar::Canonical) {
+            const QString parts = QChar::decomposition(c);
+            const char32_t base = parts.isEmpty() ? 0 : parts.at(0).unicode();
+            if (base == 0 || base >= 0x250)
+                break;
+            c = base;
+        }
+        const bool afterLetter = !prepared.empty() && isLatin(prepared.back());
+        if (afterLetter && (QChar::category(c) == QChar::Mark_NonSpacing || (c >= U'1' && c <= U'5')))
             continue;
         char32_t lower = QChar::toLower(c);
         if (lower == U'ü' || lower == U'v')
             lower = U'u';
-        latin = latin || (lower >= U'a' && lower <= U'z');
+        latin = latin || isLatin(lower);
         prepared.push_back(lower);
     }
     return latin ? prepared : std::u32string();

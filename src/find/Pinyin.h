@@ -12,7 +12,8 @@ namespace Pinyin {
 QList<const char *> Readings(char32_t c);
 
 // A query as the pinyin matcher reads it: its characters with full-width
-// forms folded (ｘ -> x), letters lower-cased, ü and v as u, and spaces dropped.
+// forms folded (ｘ -> x), letters lower-cased, tone marks (and tones' digits
+// after a letter) dropped, ü and v as u, and spaces dropped.
 // Empty when nothing of it could be pinyin, i.e. it has no Latin letter.
 std::u32string Prepare(const QString &query);
 

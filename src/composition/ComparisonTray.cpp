@@ -1,0 +1,149 @@
+#include "ComparisonTray.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString NameOf(const QString &key)
+{
+    return key.section(u'/', -1);
+}
+
+} // namespace
+
+ComparisonChoice::ComparisonChoice(QObject *owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("ComparisonChoice"));
+}
+
+ComparisonChoice *ComparisonChoice::Of(QObject *owner)
+{
+    if (auto *choice = owner->findChild<ComparisonChoice *>(QStringLiteral("ComparisonChoice"), Qt::FindDirectChildrenOnly))
+        return choice;
+    return new ComparisonChoice(owner);
+}
+
+QStringList ComparisonChoice::Names() const
+{
+    QStringList names;
+    for (const QString &key : keys_)
+        names << NameOf(key);
+    return names;
+}
+
+QString ComparisonChoice::Add(const QString &key)
+{
+    if (key.isEmpty() || keys_.contains(key))
+        return {};
+    if (keys_.size() >= Most)
+        return QStringLiteral("类方比较最多四方，%1未选入：已选%2，请先移去一方").arg(NameOf(key), Names().join(u'、'));
+    keys_ << key;
+    emit Changed();
+    return {};
+}
+
+void ComparisonChoice::Remove(const QString &key)
+{
+    if (keys_.removeAll(key) > 0)
+        emit Changed();
+}
+
+QString ComparisonChoice::Toggle(const QString &key)
+{
+    if (keys_.contains(key)) {
+        Remove(key);
+        return QStringLiteral("已移出类方比较：%1").arg(NameOf(key));
+    }
+    const QString refused = Add(key);
+    return refused.isEmpty() ? QStringLiteral("已选入类方比较：%1").arg(NameOf(key)) : refused;
+}
+
+ComparisonTray::ComparisonTray(ComparisonChoice *choice, QWidget *parent)
+    : QWidget(parent)
+    , choice_(choice)
+    , label_(new QLabel(QStringLiteral("已选："), this))
+    , chips_(new QHBoxLayout)
+    , note_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("ComparisonTray"));
+    note_->setObjectName(QStringLiteral("ComparisonNote"));
+    note_->setWordWrap(true);
+    note_->setStyleSheet(QStringLiteral("color:#a03000;"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label_);
+    row->addLayout(chips_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addWidget(note_);
+    connect(choice_, &ComparisonChoice::Changed, this, [this] {
+        note_->clear();
+        Show();
+    });
+    Show();
+}
+
+QString ComparisonTray::Text() const
+{
+    return choice_->Keys().isEmpty() ? QString() : QStringLiteral("已选：") + choice_->Names().join(u'、');
+}
+
+QString ComparisonTray::Toggle(const QString &key)
+{
+    const bool was = choice_->Contains(key);
+    QString said = choice_->Toggle(key);
+    if (!was && !choice_->Contains(key))
+        Note(said);
+    else if (!choice_->Keys().isEmpty())
+        said += QStringLiteral("。共 %1 方，Ctrl+Shift+B 比较").arg(choice_->Keys().size());
+    return said;
+}
+
+void ComparisonTray::Note(const QString &note)
+{
+    note_->setText(note);
+    note_->setAccessibleName(note);
+    Show();
+}
+
+QString ComparisonTray::NoteText() const
+{
+    return note_->text();
+}
+
+void ComparisonTray::Show()
+{
+    // One button per formula chosen, its ✕ removing it.
+    // Later: a chip's own click may be what changed the choice.
+    while (QLayoutItem *item = chips_->takeAt(0)) {
+        if (QWidget *chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        delete item;
+    }
+    for (const QString &key : choice_->Keys()) {
+        auto *chip = new QToolButton(this);
+        chip->setObjectName(QStringLiteral("ComparisonRemove"));
+        chip->setText(NameOf(key) + QStringLiteral(" ✕"));
+        chip->setToolTip(QStringLiteral("移出类方比较"));
+        chip->setAccessibleName(QStringLiteral("移出类方比较：%1").arg(NameOf(key)));
+        chip->setFont(font());
+        chip->setAutoRaise(true);
+        connect(chip, &QToolButton::clicked, this, [this, key] {
+            choice_->Remove(key);
+            emit Said(QStringLiteral("已移出类方比较：%1").arg(NameOf(key)));
+        });
+        chips_->addWidget(chip);
+    }
+    label_->setAccessibleName(Text().isEmpty() ? QStringLiteral("已选：无") : Text());
+    note_->setVisible(!note_->text().isEmpty());
+    setVisible(!choice_->Keys().isEmpty() || !note_->text().isEmpty());
+}
