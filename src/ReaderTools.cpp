@@ -105,7 +105,10 @@ void ReaderTools::Compare(const QStringList &keys)
 void ReaderTools::OpenComposition()
 {
     if (!composition_)
+    {
         composition_ = new CompositionWindow(form_, form_->Memo2);
+        connect(composition_, &CompositionWindow::Compare, this, &ReaderTools::Compare);
+    }
     composition_->Open();
 }
 

@@ -120,30 +120,37 @@ QString ComparisonTray::NoteText() const
 
 void ComparisonTray::Show()
 {
-    // One button per formula chosen, its ✕ removing it.
-    // Later: a chip's own click may be what changed the choice.
-    while (QLayoutItem *item = chips_->takeAt(0)) {
-        if (QWidget *chip = item->widget()) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        delete item;
-    }
-    for (const QString &key : choice_->Keys()) {
+    // One button per formula chosen, its ✕ removing it: made as needed and
+    // kept (a chip's own click may be what changed the choice).
+    const QStringList &keys = choice_->Keys();
+    while (chipList_.size() < keys.size()) {
         auto *chip = new QToolButton(this);
         chip->setObjectName(QStringLiteral("ComparisonRemove"));
-        chip->setText(NameOf(key) + QStringLiteral(" ✕"));
         chip->setToolTip(QStringLiteral("移出类方比较"));
-        chip->setAccessibleName(QStringLiteral("移出类方比较：%1").arg(NameOf(key)));
         chip->setFont(font());
         chip->setAutoRaise(true);
-        connect(chip, &QToolButton::clicked, this, [this, key] {
+        connect(chip, &QToolButton::clicked, this, [this, chip] {
+            const QString key = chip->property("key").toString();
             choice_->Remove(key);
             emit Said(QStringLiteral("已移出类方比较：%1").arg(NameOf(key)));
         });
         chips_->addWidget(chip);
+        chipList_ << chip;
+    }
+    for (qsizetype i = 0; i < chipList_.size(); ++i) {
+        QToolButton *chip = chipList_[i];
+        const QString key = keys.value(i);
+        chip->setProperty("key", key);
+        chip->setText(NameOf(key) + QStringLiteral(" ✕"));
+        chip->setAccessibleName(QStringLiteral("移出类方比较：%1").arg(NameOf(key)));
+        chip->setVisible(i < keys.size());
     }
     label_->setAccessibleName(Text().isEmpty() ? QStringLiteral("已选：无") : Text());
     note_->setVisible(!note_->text().isEmpty());
     setVisible(!choice_->Keys().isEmpty() || !note_->text().isEmpty());
+}
+
+QList<QToolButton *> ComparisonTray::Chips() const
+{
+    return chipList_.mid(0, choice_->Keys().size());
 }

@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 
 class ComparisonChoice : public QObject
 {
@@ -58,6 +59,8 @@ public:
     // A note under the row, until the choice changes.
     void Note(const QString &note);
     QString NoteText() const;
+    // The formulas' buttons shown, each removing its own.
+    QList<QToolButton *> Chips() const;
 
 signals:
     // Something to say to a screen reader.
@@ -69,5 +72,6 @@ private:
     ComparisonChoice *choice_;
     QLabel *label_;
     QHBoxLayout *chips_;
+    QList<QToolButton *> chipList_; // the first Keys().size() shown
     QLabel *note_;
 };

@@ -1,9 +1,11 @@
 #include "CompositionWindow.h"
 
 #include "Announcer.h"
+#include "ComparisonTray.h"
 #include "Placement.h"
 #include "ToolWindow.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -15,6 +17,8 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     , text_(text)
     , title_(new QLabel(this))
     , body_(new QListWidget(this))
+    , choice_(ComparisonChoice::Of(owner))
+    , tray_(new ComparisonTray(choice_, this))
     , announcer_(new Announcer(this))
 {
     SetUpToolWindow(this, QStringLiteral("CompositionWindow"), QStringLiteral("组成"), QSize(420, 260));
@@ -34,6 +38,10 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     layout->setContentsMargins(12, 10, 12, 10);
     layout->addWidget(title_);
     layout->addWidget(body_, 1);
+    // Ctrl+B on a formula's row chooses it for 类方比较, Ctrl+Shift+B compares.
+    layout->addWidget(tray_);
+    body_->installEventFilter(this);
+    connect(tray_, &ComparisonTray::Said, announcer_, &Announcer::Say);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
     connect(text_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (isVisible())
@@ -91,8 +99,34 @@ void CompositionWindow::Follow()
     title_->setAccessibleName(title);
     body_->clear();
     body_->addItems(lines);
+    // Each formula's row knows its formula, to be chosen for 类方比较.
+    if (formula >= 0) {
+        const QList<const Composition::Formula *> described = placement.Described(formula);
+        const int first = int(lines.size() - described.size());
+        for (int k = 0; k < described.size() && first >= 0; ++k)
+            body_->item(first + k)->setData(Qt::UserRole, described[k]->key);
+    }
     if (body_->count() > 0)
         body_->setCurrentRow(0);
     setWindowTitle(formula < 0 ? QStringLiteral("组成") : QStringLiteral("组成：%1").arg(index.formulas[formula].name));
     setAccessibleName(windowTitle());
+}
+
+bool CompositionWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == body_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_B && (key->modifiers() & Qt::ControlModifier)) {
+            if (key->modifiers() & Qt::ShiftModifier) {
+                if (choice_->Ready())
+                    emit Compare(choice_->Keys());
+                else
+                    announcer_->Say(QStringLiteral("请先用 Ctrl+B 选两到四个方剂"));
+            } else if (const QListWidgetItem *item = body_->currentItem(); item && !item->data(Qt::UserRole).isNull()) {
+                announcer_->Say(tray_->Toggle(item->data(Qt::UserRole).toString()));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class Announcer;
+class ComparisonChoice;
+class ComparisonTray;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -23,11 +25,20 @@ public:
     // What it last said to a screen reader.
     QString Announced() const;
 
+signals:
+    // Put these formulas (keys of the composition table) side by side.
+    void Compare(const QStringList &keys);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Follow();
 
     QPlainTextEdit *text_;
     QLabel *title_;
     QListWidget *body_;
+    ComparisonChoice *choice_; // the formulas chosen for 类方比较, shared with the herb index and the find
+    ComparisonTray *tray_;
     Announcer *announcer_;
 };

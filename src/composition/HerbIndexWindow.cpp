@@ -1,6 +1,7 @@
 #include "HerbIndexWindow.h"
 
 #include "Announcer.h"
+#include "ComparisonTray.h"
 #include "Placement.h"
 #include "Simplifier.h"
 #include "ToolWindow.h"
@@ -37,6 +38,8 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     , summary_(new QLabel(this))
     , formulaList_(new QListWidget(this))
     , compare_(new QPushButton(QStringLiteral("类方比较"), this))
+    , choice_(ComparisonChoice::Of(owner))
+    , tray_(new ComparisonTray(choice_, this))
     , announcer_(new Announcer(this))
 {
     SetUpToolWindow(this, QStringLiteral("HerbIndexWindow"), QStringLiteral("药物索引"), QSize(640, 520));
@@ -53,7 +56,7 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     compare_->setObjectName(QStringLiteral("HerbCompare"));
     compare_->setAccessibleName(compare_->text());
     compare_->setAutoDefault(false);
-    compare_->setEnabled(false);
+    compare_->setEnabled(choice_->Ready());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -63,6 +66,7 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     auto *right = new QVBoxLayout;
     right->addWidget(summary_);
     right->addWidget(formulaList_, 1);
+    right->addWidget(tray_);
     right->addWidget(compare_);
     lists->addLayout(right, 1);
     layout->addLayout(lists, 1);
@@ -93,19 +97,25 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
                 SayRow(item);
         });
     connect(formulaList_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { Activate(item, false); });
-    connect(formulaList_, &QListWidget::itemChanged, this, [this] {
-        int checked = 0;
-        for (int row = 0; row < formulaList_->count(); ++row)
-            checked += formulaList_->item(row)->checkState() == Qt::Checked;
-        compare_->setEnabled(checked >= 2 && checked <= 4);
+    // A formula checked is chosen for 类方比较, and stays chosen whatever the
+    // herbs shown next; a fifth is not, and the tray says why.
+    connect(formulaList_, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const QString key = table_.formulas[item->data(IndexRole).toInt()].key;
+        if (item->checkState() != Qt::Checked) {
+            choice_->Remove(key);
+            announcer_->Say(QStringLiteral("已移出类方比较：%1").arg(key.section(u'/', -1)));
+            return;
+        }
+        const QString refused = choice_->Add(key);
+        if (!refused.isEmpty()) {
+            ShowChoice();
+            tray_->Note(refused);
+        }
+        announcer_->Say(refused.isEmpty() ? QStringLiteral("已选入类方比较：%1").arg(key.section(u'/', -1)) : refused);
     });
-    connect(compare_, &QPushButton::clicked, this, [this] {
-        QStringList keys;
-        for (int row = 0; row < formulaList_->count(); ++row)
-            if (formulaList_->item(row)->checkState() == Qt::Checked)
-                keys << table_.formulas[formulaList_->item(row)->data(IndexRole).toInt()].key;
-        emit Compare(keys);
-    });
+    connect(choice_, &ComparisonChoice::Changed, this, &HerbIndexWindow::ShowChoice);
+    connect(tray_, &ComparisonTray::Said, announcer_, &Announcer::Say);
+    connect(compare_, &QPushButton::clicked, this, [this] { emit Compare(choice_->Keys()); });
     QWidget *order[] = {field_, herbList_, formulaList_, compare_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -145,14 +155,27 @@ void HerbIndexWindow::Refilter()
             rows.prepend(i); // still shown, at the top
     for (const int i : std::as_const(rows)) {
         const Composition::HerbEntry &herb = herbs_[i];
-        auto *item = new QListWidgetItem(QStringLiteral("%1 %2 · %3 方").arg(herb.name, herb.pinyin).arg(herb.formulas.size()));
+        QString text = QStringLiteral("%1 %2 · %3 方").arg(herb.name, herb.pinyin).arg(herb.formulas.size());
+        // A herb with processed forms counts them: 甘草 · 106 方 · 连炙甘草 210 方.
+        if (!herb.forms.isEmpty()) {
+            QStringList forms;
+            for (const int form : herb.forms)
+                forms << herbs_[form].name;
+            text += QStringLiteral(" · 连%1 %2 方").arg(forms.join(u'、')).arg(Composition::FormulasOf(herbs_, i).size());
+        }
+        auto *item = new QListWidgetItem(text);
         item->setData(IndexRole, i);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(checked.contains(i) ? Qt::Checked : Qt::Unchecked);
         herbList_->addItem(item);
     }
-    if (herbList_->count() > 0)
-        herbList_->setCurrentRow(0);
+    // The current row is the first the filter found, not a checked herb
+    // kept on top: Down and Space then act on the row the filter shows.
+    const int first = shown.isEmpty() ? 0 : int(rows.indexOf(shown.first()));
+    if (herbList_->count() > 0) {
+        herbList_->setCurrentRow(first);
+        herbList_->scrollToItem(herbList_->currentItem());
+    }
     ShowFormulas();
 }
 
@@ -172,8 +195,12 @@ void HerbIndexWindow::ShowFormulas()
     const QList<int> chosen = ChosenHerbs();
     const QList<int> formulas = Composition::Containing(herbs_, chosen);
     QStringList names;
-    for (const int i : chosen)
-        names << herbs_[i].name;
+    for (const int i : chosen) {
+        QStringList forms;
+        for (const int form : herbs_[i].forms)
+            forms << herbs_[form].name;
+        names << herbs_[i].name + (forms.isEmpty() ? QString() : QStringLiteral("（连%1）").arg(forms.join(u'、')));
+    }
     summary_->setText(chosen.isEmpty() ? QStringLiteral("没有相合的药物") : QStringLiteral("%1：%2 方").arg(names.join(QStringLiteral(" + "))).arg(formulas.size()));
     summary_->setAccessibleName(summary_->text());
     const QSignalBlocker blocker(formulaList_);
@@ -183,13 +210,32 @@ void HerbIndexWindow::ShowFormulas()
         QString text = QStringLiteral("%1 · %2").arg(formula.name, formula.category);
         if (formula.Derived() && formula.text >= 0 && formula.text < table_.index.formulas.size())
             text += QStringLiteral(" · 见%1").arg(table_.index.formulas[formula.text].name);
+        // A chosen herb the formula has only in a processed form: which.
+        for (const int i : chosen) {
+            if (herbs_[i].forms.isEmpty() || herbs_[i].formulas.contains(f))
+                continue;
+            for (const int form : herbs_[i].forms)
+                if (herbs_[form].formulas.contains(f))
+                    text += QStringLiteral(" · %1").arg(herbs_[form].name);
+        }
         auto *item = new QListWidgetItem(text);
         item->setData(IndexRole, f);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(choice_->Contains(formula.key) ? Qt::Checked : Qt::Unchecked);
         formulaList_->addItem(item);
     }
-    compare_->setEnabled(false);
+    compare_->setEnabled(choice_->Ready());
+}
+
+void HerbIndexWindow::ShowChoice()
+{
+    const QSignalBlocker blocker(formulaList_);
+    for (int row = 0; row < formulaList_->count(); ++row) {
+        QListWidgetItem *item = formulaList_->item(row);
+        item->setCheckState(choice_->Contains(table_.formulas[item->data(IndexRole).toInt()].key) ? Qt::Checked
+                                                                                                   : Qt::Unchecked);
+    }
+    compare_->setEnabled(choice_->Ready());
 }
 
 void HerbIndexWindow::Activate(QListWidgetItem *item, bool practise)
@@ -205,10 +251,9 @@ void HerbIndexWindow::Activate(QListWidgetItem *item, bool practise)
     // formula's title, where the text still has it.
     const Composition::Placement &placed = Composition::PlacementOf(text_->document());
     const QList<int> chosen = ChosenHerbs();
-    const QString herbName = chosen.isEmpty() ? QString() : herbs_[chosen.first()].name;
     int top = -1, start = -1, length = 0;
     for (const Composition::Herb &herb : formula.herbs)
-        if (herb.name == herbName && herb.span)
+        if (!chosen.isEmpty() && Composition::CountsAs(herbs_, chosen.first(), herb.name) && herb.span)
             if (const auto where = placed.Where(*herb.span)) {
                 start = *where;
                 length = herb.span->length;

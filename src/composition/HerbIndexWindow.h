@@ -11,6 +11,8 @@
 #include <memory>
 
 class Announcer;
+class ComparisonChoice;
+class ComparisonTray;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -32,6 +34,7 @@ public:
     QStringList HerbsShown() const;
     QStringList FormulasShown() const;
     QString Summary() const;
+    ComparisonTray *Tray() const { return tray_; }
 
 signals:
     // Show [start, start + length) of the full text, with line `top` at the top.
@@ -49,6 +52,8 @@ private:
     void ShowFormulas();
     void Activate(QListWidgetItem *item, bool practise);
     QList<int> ChosenHerbs() const; // herbs checked, else the current one
+    // The formulas' checks as the choice for 类方比较 has them.
+    void ShowChoice();
     // Says a row of either list to a screen reader, with its check.
     void SayRow(QListWidgetItem *item);
 
@@ -60,6 +65,8 @@ private:
     QLabel *summary_;
     QListWidget *formulaList_;
     QPushButton *compare_;
+    ComparisonChoice *choice_; // the formulas chosen for 类方比较, shared with the find and 组成
+    ComparisonTray *tray_;
     Announcer *announcer_;
     std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
 };

@@ -1,5 +1,6 @@
 #include "FindWindow.h"
 
+#include "ComparisonTray.h"
 #include "ToolWindow.h"
 
 #include <QAbstractListModel>
@@ -54,7 +55,11 @@ bool Selectable(const FindResult &result)
 class FindResultsModel : public QAbstractListModel
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    FindResultsModel(const ComparisonChoice *choice, QObject *parent)
+        : QAbstractListModel(parent)
+        , choice_(choice)
+    {
+    }
 
     void SetResults(QList<FindResult> results)
     {
@@ -63,12 +68,11 @@ public:
         endResetModel();
     }
     const QList<FindResult> &Results() const { return results_; }
-    // The formulas chosen for 类方比较, by their lasting names.
-    QStringList compared;
+    // Whether the row's formula is chosen for 类方比较.
     bool Compared(const FindResult &result) const
     {
         return !result.name.isEmpty() && result.kind != FindResult::Category
-               && compared.contains(result.category + u'/' + result.name);
+               && choice_->Contains(result.category + u'/' + result.name);
     }
     void Changed()
     {
@@ -113,6 +117,7 @@ public:
     }
 
 private:
+    const ComparisonChoice *choice_;
     QList<FindResult> results_;
 };
 
@@ -221,7 +226,8 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     , finder_(text->document(), config)
     , field_(new QLineEdit(this))
     , list_(new QListView(this))
-    , model_(new FindResultsModel(this))
+    , choice_(ComparisonChoice::Of(owner))
+    , model_(new FindResultsModel(choice_, this))
 {
     SetUpToolWindow(this, QStringLiteral("FindWindow"), QStringLiteral("查找"), QSize(380, 440));
 
@@ -247,11 +253,13 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     layout->addWidget(field_);
     layout->addWidget(list_);
     // The formulas chosen for 类方比较 (Ctrl+B on a row, Ctrl+Shift+B to compare).
-    compared_ = new QLabel(this);
-    compared_->setObjectName(QStringLiteral("FindCompared"));
-    compared_->setWordWrap(true);
-    compared_->hide();
-    layout->addWidget(compared_);
+    tray_ = new ComparisonTray(choice_, this);
+    layout->addWidget(tray_);
+    connect(choice_, &ComparisonChoice::Changed, model_, &FindResultsModel::Changed);
+    connect(tray_, &ComparisonTray::Said, this, [this](const QString &said) {
+        announced_ = said;
+        SayAsDescription(field_, said);
+    });
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
 
     settle_ = new QTimer(this);
@@ -376,37 +384,18 @@ void FindWindow::ChooseForComparison(const QModelIndex &index)
     const FindResult &result = model_->Results()[index.row()];
     if (result.name.isEmpty() || result.kind == FindResult::Category || !Selectable(result))
         return;
-    const QString key = result.category + u'/' + result.name;
-    QString said;
-    if (model_->compared.removeOne(key)) {
-        said = QStringLiteral("已移出类方比较：%1").arg(result.name);
-    } else if (model_->compared.size() >= 4) {
-        said = QStringLiteral("类方比较最多四方");
-    } else {
-        model_->compared.append(key);
-        said = QStringLiteral("已选入类方比较：%1").arg(result.name);
-    }
-    model_->Changed();
-    QStringList names;
-    for (const QString &chosen : std::as_const(model_->compared))
-        names << chosen.section(u'/', -1);
-    compared_->setText(names.isEmpty() ? QString()
-                                       : QStringLiteral("类方比较：%1（Ctrl+Shift+B 比较）").arg(names.join(QStringLiteral("、"))));
-    compared_->setVisible(!names.isEmpty());
-    if (!names.isEmpty())
-        said += QStringLiteral("。共 %1 方，Ctrl+Shift+B 比较").arg(names.size());
-    announced_ = said;
-    SayAsDescription(field_, said);
+    announced_ = tray_->Toggle(result.category + u'/' + result.name);
+    SayAsDescription(field_, announced_);
 }
 
 void FindWindow::CompareChosen()
 {
-    if (model_->compared.size() < 2) {
+    if (!choice_->Ready()) {
         announced_ = QStringLiteral("请先用 Ctrl+B 选两到四个方剂");
         SayAsDescription(field_, announced_);
         return;
     }
-    const QStringList keys = model_->compared;
+    const QStringList keys = choice_->Keys();
     close();
     emit Compare(keys);
 }

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class ComparisonChoice;
+class ComparisonTray;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -61,8 +63,9 @@ private:
     Finder finder_;
     QLineEdit *field_;
     QListView *list_;
+    ComparisonChoice *choice_; // the formulas chosen for 类方比较, shared with the herb index and 组成
     FindResultsModel *model_;
     QTimer *settle_;
-    QLabel *compared_;
+    ComparisonTray *tray_;
     QString announced_;
 };

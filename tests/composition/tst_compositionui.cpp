@@ -2,6 +2,7 @@
 // the full text's caret, the practice window once a verse is shown, and the
 // CSV export, through the real widgets.
 #include "Composition.h"
+#include "ComparisonTray.h"
 #include "ComparisonWindow.h"
 #include "FindWindow.h"
 #include "CompositionWindow.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -118,29 +120,109 @@ private slots:
         QVERIFY(seen.shown && seen.text.contains(QStringLiteral("无法写入")));
     }
 
+    // The filter: the herb named exactly first, in any script.
     void herbIndex_data()
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("first");
-        QTest::newRow("characters") << "白术" << "白术 bái zhú";
-        QTest::newRow("traditional") << "白朮" << "白术 bái zhú";
-        QTest::newRow("pinyin") << "baizhu" << "白术 bái zhú";
-        QTest::newRow("initials") << "bzh" << "白术 bái zhú";
-        QTest::newRow("a shorthand's character") << "芪" << "黄芪 huáng qí";
+        QTest::addColumn<int>("most");
+        QTest::newRow("characters") << "白术" << "白术 bái zhú" << 3;
+        QTest::newRow("traditional") << "白朮" << "白术 bái zhú" << 3;
+        QTest::newRow("pinyin") << "baizhu" << "白术 bái zhú" << 3;
+        QTest::newRow("pinyin with tones and a space") << "bái zhú" << "白术 bái zhú" << 3;
+        QTest::newRow("pinyin with tones' digits") << "bai2 zhu2" << "白术 bái zhú" << 3;
+        QTest::newRow("initials") << "bzh" << "白芷 bái zhǐ" << 3; // 白术 too, whole, in the list's order
+        QTest::newRow("a shorthand's character") << "芪" << "黄芪 huáng qí" << 3;
+        QTest::newRow("the name before names holding it") << "茯苓" << "茯苓 fú líng" << 9;
+        QTest::newRow("so by pinyin") << "fuling" << "茯苓 fú líng" << 9;
     }
 
     void herbIndex()
     {
         QFETCH(QString, filter);
         QFETCH(QString, first);
+        QFETCH(int, most);
         QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
         auto *index = Form1->findChild<HerbIndexWindow *>();
         QVERIFY(index && index->isVisible());
         index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"))->setText(filter);
         const QStringList shown = index->HerbsShown();
-        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [&first](const QString &s) { return s.startsWith(first + QStringLiteral(" · ")); }),
-                 qPrintable(shown.join(u',')));
-        QVERIFY(shown.size() <= 3);
+        QVERIFY2(!shown.isEmpty() && shown.first().startsWith(first + QStringLiteral(" · ")), qPrintable(shown.join(u',')));
+        QVERIFY2(shown.size() <= most, qPrintable(shown.join(u',')));
+    }
+
+    // By keyboard alone: a herb checked stays on top while the filter
+    // finds another, and Down and Space act on the one found, which is the
+    // row shown as current.
+    void herbIndexByKeyboard()
+    {
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        QApplication::setActiveWindow(index);
+        auto *filter = index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"));
+        auto *herbs = index->findChild<QListWidget *>(QStringLiteral("HerbList"));
+        QCOMPARE(QApplication::focusWidget(), filter);
+        const auto checked = [herbs] {
+            QStringList names;
+            for (int row = 0; row < herbs->count(); ++row)
+                if (herbs->item(row)->checkState() == Qt::Checked)
+                    names << herbs->item(row)->text().section(u' ', 0, 0);
+            return names;
+        };
+        for (const QString &typed : {QStringLiteral("chaihu"), QStringLiteral("huangqin")}) {
+            filter->setFocus();
+            filter->selectAll();
+            QTest::keyClicks(filter, typed);
+            QTest::keyClick(filter, Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), herbs);
+            QVERIFY(herbs->currentItem()->isSelected()); // seen as current
+            QTest::keyClick(herbs, Qt::Key_Space);
+        }
+        QCOMPARE(checked(), (QStringList{"柴胡", "黄芩"}));
+        QVERIFY2(index->Summary().startsWith(QStringLiteral("柴胡 + 黄芩：")), qPrintable(index->Summary()));
+        // Space again takes back the one the keys are on, not the other.
+        QTest::keyClick(herbs, Qt::Key_Space);
+        QCOMPARE(checked(), QStringList{"柴胡"});
+    }
+
+    // A herb's processed forms count under it; the form itself asks for itself.
+    void processedForms()
+    {
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        auto *filter = index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"));
+        auto *herbs = index->findChild<QListWidget *>(QStringLiteral("HerbList"));
+        const auto check = [&](const QString &name) {
+            filter->setText(name);
+            QList<QListWidgetItem *> found = herbs->findItems(name + u' ', Qt::MatchStartsWith);
+            QVERIFY2(!found.isEmpty(), qPrintable(index->HerbsShown().join(u',')));
+            found.first()->setCheckState(found.first()->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        };
+        check(QStringLiteral("甘草"));
+        QVERIFY2(herbs->item(0)->text().contains(QStringLiteral(" · 连炙甘草 ")), qPrintable(herbs->item(0)->text()));
+        check(QStringLiteral("人参"));
+        QVERIFY2(index->Summary().startsWith(QStringLiteral("甘草（连炙甘草） + 人参：")), qPrintable(index->Summary()));
+        QStringList shown = index->FormulasShown();
+        QVERIFY2(shown.contains(QStringLiteral("四君子汤 · 补益之剂 · 炙甘草")), qPrintable(shown.join(u',')));
+        QVERIFY(shown.contains(QStringLiteral("人参败毒散 · 发表之剂"))); // raw 甘草
+        check(QStringLiteral("甘草"));
+        check(QStringLiteral("炙甘草"));
+        QVERIFY2(index->Summary().startsWith(QStringLiteral("人参 + 炙甘草：")), qPrintable(index->Summary()));
+        shown = index->FormulasShown();
+        QVERIFY(shown.contains(QStringLiteral("四君子汤 · 补益之剂")));
+        QVERIFY(!shown.contains(QStringLiteral("人参败毒散 · 发表之剂")));
+        // Enter on a formula with the form goes to the verse's characters for it.
+        check(QStringLiteral("炙甘草"));
+        check(QStringLiteral("人参"));
+        check(QStringLiteral("甘草"));
+        auto *formulas = index->findChild<QListWidget *>(QStringLiteral("HerbFormulas"));
+        const QList<QListWidgetItem *> sijunzi = formulas->findItems(QStringLiteral("四君子汤 · "), Qt::MatchStartsWith);
+        QCOMPARE(sijunzi.size(), 1);
+        formulas->setCurrentItem(sijunzi.first());
+        QTest::keyClick(formulas, Qt::Key_Return);
+        const QTextCursor caret = Form1->Memo2->textCursor();
+        QCOMPARE(caret.selectedText(), QStringLiteral("甘草"));
+        QCOMPARE(Form1->Memo2->toPlainText().mid(caret.selectionStart() - 4, 7), QStringLiteral("参术茯苓甘草比"));
     }
 
     void herbsTogetherThenTheVerse()
@@ -224,6 +306,65 @@ private slots:
         QCOMPARE(side->windowTitle(), QStringLiteral("类方比较：麻黄汤 / 桂枝汤"));
         QCOMPARE(side->Table()->item(0, 0)->text(), QStringLiteral("桂枝")); // shared, first
         QCOMPARE(side->Table()->item(1, 1)->text(), QStringLiteral("炙甘草"));
+    }
+
+    // The formulas chosen for 类方比较 are one choice, kept while the lists
+    // change, from the herb index, the find and the 组成 window alike; a
+    // fifth is refused, and why is said.
+    void choiceKeptAcrossWindows()
+    {
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        auto *filter = index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"));
+        auto *formulas = index->findChild<QListWidget *>(QStringLiteral("HerbFormulas"));
+        const auto choose = [&](const QString &herb, const QString &formula) {
+            filter->setText(herb);
+            const QList<QListWidgetItem *> found = formulas->findItems(formula + QStringLiteral(" · "), Qt::MatchStartsWith);
+            QVERIFY2(found.size() == 1, qPrintable(index->FormulasShown().join(u',')));
+            found.first()->setCheckState(Qt::Checked);
+        };
+        choose(QStringLiteral("白术"), QStringLiteral("四君子汤"));
+        choose(QStringLiteral("干姜"), QStringLiteral("理中汤"));
+        QCOMPARE(index->Tray()->Text(), QStringLiteral("已选：四君子汤、理中汤"));
+        filter->setText(QStringLiteral("白术")); // back: still checked
+        QCOMPARE(formulas->findItems(QStringLiteral("四君子汤 · "), Qt::MatchStartsWith).first()->checkState(), Qt::Checked);
+
+        // The find adds one by Ctrl+B, the 组成 window another.
+        QTest::keyClick(Form1, Qt::Key_F, Qt::ControlModifier);
+        auto *find = Form1->findChild<FindWindow *>();
+        QApplication::setActiveWindow(find);
+        auto *field = find->findChild<QLineEdit *>(QStringLiteral("FindField"));
+        field->setText(QStringLiteral("麻黄汤"));
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Up);
+        QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(find->findChild<ComparisonTray *>()->Text(), QStringLiteral("已选：四君子汤、理中汤、麻黄汤"));
+        find->close();
+        CaretOn(QStringLiteral("益以夏陈名六君"));
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier);
+        auto *composition = Form1->findChild<CompositionWindow *>();
+        auto *body = composition->findChild<QListWidget *>(QStringLiteral("CompositionBody"));
+        body->setCurrentRow(1); // 六君子汤
+        QTest::keyClick(body, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(index->Tray()->Text(), QStringLiteral("已选：四君子汤、理中汤、麻黄汤、六君子汤"));
+        // A fifth: refused, and why.
+        body->setCurrentRow(2); // 异功散
+        QTest::keyClick(body, Qt::Key_B, Qt::ControlModifier);
+        auto *tray = composition->findChild<ComparisonTray *>();
+        QCOMPARE(tray->Text(), QStringLiteral("已选：四君子汤、理中汤、麻黄汤、六君子汤"));
+        QCOMPARE(tray->NoteText(), QStringLiteral("类方比较最多四方，异功散未选入：已选四君子汤、理中汤、麻黄汤、六君子汤，请先移去一方"));
+        QCOMPARE(composition->Announced(), tray->NoteText());
+        // Its ✕ takes one away, in every window.
+        const QList<QToolButton *> chips = tray->Chips();
+        QCOMPARE(chips.size(), 4);
+        QCOMPARE(chips[1]->accessibleName(), QStringLiteral("移出类方比较：理中汤"));
+        chips[1]->click();
+        QCOMPARE(index->Tray()->Text(), QStringLiteral("已选：四君子汤、麻黄汤、六君子汤"));
+        QVERIFY(tray->NoteText().isEmpty());
+        QTest::keyClick(body, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *side = Form1->findChild<ComparisonWindow *>();
+        QVERIFY(side && side->isVisible());
+        QCOMPARE(side->windowTitle(), QStringLiteral("类方比较：四君子汤 / 麻黄汤 / 六君子汤"));
     }
 
     // Any text in the filter: nothing stalls, nothing breaks.
