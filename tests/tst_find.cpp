@@ -33,6 +33,8 @@ private slots:
     void withoutOpenCC();
     void nextAndPrevious();
     void herbByStandardName();
+    void herbInAnyScript_data();
+    void herbInAnyScript();
     void highlights();
     void keysAndAccessibility();
     void pinyinInContext();
@@ -163,7 +165,7 @@ void TestFind::queries()
     if (kind == FindResult::Line && query == QStringLiteral("乾薑")) {
         // 干姜 where a verse writes it so, and where it writes 姜 for it, said so.
         const QString marked = first.line.mid(first.mark, first.markLength);
-        QVERIFY2(marked == QStringLiteral("干姜") || first.herb == marked + QStringLiteral("为干姜"), qPrintable(marked));
+        QVERIFY2(marked == QStringLiteral("干姜") || first.herb == marked + QStringLiteral("（干姜）"), qPrintable(marked));
         QVERIFY(std::any_of(results.cbegin(), results.cend(), [](const FindResult &r) {
             return r.kind == FindResult::Line && r.line.mid(r.mark, r.markLength) == QStringLiteral("干姜") && r.herb.isEmpty();
         }));
@@ -368,16 +370,47 @@ void TestFind::herbByStandardName()
     QVERIFY(row != results.cend());
     QCOMPARE(int(row->kind), int(FindResult::Line));
     QCOMPARE(row->line.mid(row->mark, row->markLength), QStringLiteral("术"));
-    QCOMPARE(row->herb, QStringLiteral("术为白术"));
+    QCOMPARE(row->herb, QStringLiteral("术（白术）"));
     auto *list = find->findChild<QListView *>(QStringLiteral("FindResults"));
     QCOMPARE(list->model()->index(int(row - results.cbegin()), 0).data().toString(),
-             QStringLiteral("四君子汤　术为白术　补益之剂"));
+             QStringLiteral("四君子汤　术（白术）　补益之剂"));
     // 木香槟榔丸's 术 is 莪术: not found.
     QVERIFY(std::none_of(results.cbegin(), results.cend(), [](const FindResult &r) { return r.name == QStringLiteral("木香槟榔丸"); }));
     QStringList highlighted;
     for (const QTextEdit::ExtraSelection &selection : Form1->Memo2->extraSelections())
         highlighted << selection.cursor.selectedText();
     QVERIFY(highlighted.contains(QStringLiteral("术")));
+}
+
+void TestFind::herbInAnyScript_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::newRow("traditional") << "白朮";
+    QTest::newRow("pinyin") << "baizhu";
+    QTest::newRow("pinyin with tones and a space") << "bái zhú";
+    QTest::newRow("pinyin with tones' digits") << "Bai2 Zhu2";
+}
+
+void TestFind::herbInAnyScript()
+{
+    // A herb's name in any script finds the places its characters find,
+    // the verses' shorthands for it among them; a place naming two herbs
+    // says both.
+    QFETCH(QString, query);
+    FindWindow *find = Open();
+    const auto lines = [this, find](const QString &typed) {
+        Type(typed);
+        QStringList found;
+        for (const FindResult &result : find->Results())
+            if (result.kind == FindResult::Line)
+                found << QStringLiteral("%1 %2+%3 %4").arg(result.name).arg(result.select).arg(result.selectLength).arg(result.herb);
+        return found;
+    };
+    const QStringList characters = lines(QStringLiteral("白术"));
+    QVERIFY(characters.size() > 40);
+    QVERIFY(characters.filter(QStringLiteral(" 术（白术）")).size() > 10);
+    QCOMPARE(characters.filter(QStringLiteral(" 二术（苍术、白术）")).size(), 2);
+    QCOMPARE(lines(query), characters);
 }
 
 void TestFind::highlights()
@@ -496,15 +529,20 @@ void TestFind::pinyinInContext()
              QStringLiteral("拼音对应：柴胡"));
 
     // Full pinyin finds the lines whose words read that way, after the
-    // names, each with its word marked; every line of the text with 甘草.
+    // names, each with its word marked; every line of the text with 甘草,
+    // and, as 甘草 does, those that name it otherwise (草, said so).
     Type(QStringLiteral("gancao"));
     QStringList lines;
     bool afterNames = true, sawLine = false;
     for (const FindResult &result : find->Results()) {
         if (result.kind == FindResult::Line) {
             sawLine = true;
-            QCOMPARE(result.line.mid(result.mark, result.markLength), QStringLiteral("甘草"));
-            lines << result.line;
+            if (result.herb.isEmpty()) {
+                QCOMPARE(result.line.mid(result.mark, result.markLength), QStringLiteral("甘草"));
+                lines << result.line;
+            } else {
+                QVERIFY2(result.herb.contains(QStringLiteral("甘草")), qPrintable(result.herb));
+            }
         } else if (sawLine && result.kind != FindResult::More) {
             afterNames = false;
         }

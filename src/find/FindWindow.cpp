@@ -26,7 +26,7 @@ std::pair<QString, QString> Heading(const FindResult &result)
 {
     if (result.kind == FindResult::Category)
         return {result.name, QStringLiteral("分类")};
-    // A verse found through a herb's shorthand says so: 术为白术.
+    // A verse found through a herb's shorthand says so: 术（白术）.
     const QString note = result.herb.isEmpty() ? QString() : result.herb + QStringLiteral("　");
     if (result.name.isEmpty())
         return {result.category, note.trimmed()};

@@ -1,5 +1,6 @@
 #include "Finder.h"
 
+#include "HerbIndex.h"
 #include "Placement.h"
 
 #include "Readings.h"
@@ -189,9 +190,28 @@ QList<Finder::HerbPlace> Finder::HerbPlaces(const QString &name)
             if (herb.name == name && herb.span && herb.written != name)
                 if (const auto at = placement.Where(*herb.span); at && !seen.contains(*at)) {
                     seen.insert(*at);
-                    found.append({{*at, herb.span->length}, herb.written});
+                    const auto there = placement.At(*at);
+                    found.append({{*at, herb.span->length}, herb.written, there ? there->herbs : QStringList{name}});
                 }
     return found;
+}
+
+QStringList Finder::HerbsSpelled(const std::u32string &query)
+{
+    if (query.size() < 2 || !std::all_of(query.cbegin(), query.cend(), [](char32_t c) { return c >= U'a' && c <= U'z'; }))
+        return {};
+    // Every herb's name by its reading, made on the first such query.
+    static const QMultiHash<QString, QString> spelled = [] {
+        QMultiHash<QString, QString> byReading;
+        for (const Composition::HerbEntry &herb : Composition::Herbs(Composition::BuiltIn())) {
+            QString reading;
+            for (const QByteArray &syllable : herb.toneless)
+                reading += QString::fromLatin1(syllable);
+            byReading.insert(reading, herb.name);
+        }
+        return byReading;
+    }();
+    return spelled.values(QString::fromStdU32String(query));
 }
 
 const Finder::Scan &Finder::ScanFor(const QString &query)
@@ -284,12 +304,15 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
             places.append({int(at), int(form.size())});
     // A herb's standard name finds the verses that name it in any written
     // form: 白术 finds the 术 of 四君子汤.
-    QHash<int, QString> herbNotes; // a shorthand's place -> "术为白术"
-    for (const QString &form : std::as_const(nameForms))
-        for (const HerbPlace &herb : HerbPlaces(form)) {
-            places.append(herb.span);
-            herbNotes.insert(herb.span.start, QStringLiteral("%1为%2").arg(herb.written, form));
+    QHash<int, QString> herbNotes; // a shorthand's place -> "术（白术）"
+    const auto addHerbPlaces = [&](const QString &name, QList<Span> &to) {
+        for (const HerbPlace &herb : HerbPlaces(name)) {
+            to.append(herb.span);
+            herbNotes.insert(herb.span.start, QStringLiteral("%1（%2）").arg(herb.written, herb.herbs.join(u'、')));
         }
+    };
+    for (const QString &form : std::as_const(nameForms))
+        addHerbPlaces(form, places);
     std::sort(places.begin(), places.end(),
               [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
     places.erase(std::unique(places.begin(), places.end()), places.end());
@@ -325,7 +348,15 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     // lines whose words read that way, after the names; those places and
     // the names matching in pinyin stand for the places.
     if (places.isEmpty()) {
-        const QList<Span> read = PinyinPlaces(text, pinyin);
+        QList<Span> read = PinyinPlaces(text, pinyin);
+        // A herb's name in pinyin finds what its characters find: the
+        // verses that name it otherwise too (baizhu, as 白术, finds the 术
+        // of 四君子汤).
+        for (const QString &herb : HerbsSpelled(pinyin))
+            addHerbPlaces(herb, read);
+        std::sort(read.begin(), read.end(),
+                  [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
+        read.erase(std::unique(read.begin(), read.end()), read.end());
         addLines(read);
         places = read;
         for (const Ranked &ranked : std::as_const(named))

@@ -29,7 +29,7 @@ struct FindResult
     int select = 0;         // offset and length of the text to select
     int selectLength = 0;
     int more = 0;           // More: how many results were left off
-    QString herb;           // Line: found as a herb's shorthand, "术为白术"
+    QString herb;           // Line: found as a herb's shorthand, "术（白术）", "二术（苍术、白术）"
 };
 
 // A stretch of the full text: [start, start + length).
@@ -96,8 +96,12 @@ private:
     {
         Span span;
         QString written;
+        QStringList herbs; // all the herbs the characters there name
     };
     QList<HerbPlace> HerbPlaces(const QString &name);
+    // The standard names of the herbs whose reading `query` (from
+    // Pinyin::Prepare) spells in full, toneless.
+    static QStringList HerbsSpelled(const std::u32string &query);
     // Each character's reading in `line` (see Readings::Syllable), -1 for none.
     static QList<int> ContextReadings(QStringView line);
     // Those of every line of `text` (the document's), read on the first
