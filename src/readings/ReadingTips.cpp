@@ -31,42 +31,46 @@ QString ReadingTips::TipAt(const QPoint &at) const
         if (left.top() != right.top() || at.y() < left.top() || at.y() > left.bottom()
             || at.x() < qMin(left.x(), right.x()) || at.x() >= qMax(left.x(), right.x()))
             continue;
-        QString tip = Readings::Describe(start.block().text(), start.positionInBlock());
-        const QString herbs = CompositionAt(start.position());
-        if (!herbs.isEmpty())
-            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + herbs;
-        return tip;
+        const Composition::Placement &placement = Composition::PlacementOf(edit_->document());
+        const auto found = placement.At(start.position());
+        const Composition::Formula *formula = found ? Composition::BuiltIn().Find(found->formula) : nullptr;
+        // A formula's name in a verse, however the verse shortens it, is one
+        // word: 六君 liù jūn → 六君子汤：its herbs.
+        std::optional<std::pair<qsizetype, qsizetype>> word;
+        const int block = start.block().position();
+        if (formula && found->nameStart <= start.position() && start.position() < found->nameStart + found->nameLength)
+            word = std::make_pair(qsizetype(found->nameStart - block), qsizetype(found->nameStart + found->nameLength - block));
+        QStringList tip = Readings::Describe(start.block().text(), start.positionInBlock(), word).split(u'\n');
+        if (formula) {
+            QStringList herbs;
+            for (const Composition::Herb &herb : formula->herbs)
+                herbs << herb.name;
+            const QString name = placement.Text().mid(found->nameStart, found->nameLength);
+            const QString what = (name == formula->name ? QString() : QStringLiteral(" → ") + formula->name)
+                                 + u'：' + herbs.join(u'、');
+            if (word && !tip.first().isEmpty())
+                tip.first() += what;
+            else
+                tip << name + what;
+        }
+        if (found && !found->herbs.isEmpty())
+            tip << HerbsNamed(found->written, found->herbs);
+        tip.removeAll(QString());
+        return tip.join(u'\n');
     }
     return {};
 }
 
-QString ReadingTips::CompositionAt(int position) const
+QString ReadingTips::HerbsNamed(const QString &written, const QStringList &herbs)
 {
-    const Composition::Placement &placement = Composition::PlacementOf(edit_->document());
-    const auto found = placement.At(position);
-    if (!found)
-        return {};
-    const auto read = [](const QString &name) {
+    QStringList read;
+    for (const QString &herb : herbs) {
         QStringList syllables;
-        for (const Readings::Reading &reading : Readings::OfLine(name))
+        for (const Readings::Reading &reading : Readings::OfLine(herb))
             syllables << Readings::Syllable(reading.syllable);
-        return name + u' ' + syllables.join(u' ');
-    };
-    QStringList lines;
-    if (!found->herbs.isEmpty()) {
-        QStringList herbs;
-        for (const QString &herb : found->herbs)
-            herbs << read(herb);
-        lines << found->written + QStringLiteral(" → ") + herbs.join(u'、');
+        read << herb + u' ' + syllables.join(u' ');
     }
-    if (const Composition::Formula *formula = Composition::BuiltIn().Find(found->formula)) {
-        QStringList herbs;
-        for (const Composition::Herb &herb : formula->herbs)
-            herbs << herb.name;
-        const QString name = placement.Text().mid(found->nameStart, found->nameLength);
-        lines << QStringLiteral("%1 → %2：%3").arg(name, formula->name, herbs.join(u'、'));
-    }
-    return lines.join(u'\n');
+    return written + QStringLiteral(" → ") + read.join(u'、');
 }
 
 bool ReadingTips::eventFilter(QObject *watched, QEvent *event)

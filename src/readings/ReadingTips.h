@@ -1,11 +1,14 @@
 // Hovering over a character of a text box shows its reading in context: the
 // word it is read in, with the word's pinyin, and the character's other
 // readings; over a herb of a verse, its standard name and reading (术 → 白术
-// bái zhú), and over a formula's name in a verse, that formula's herbs.
+// bái zhú), and over a formula's name in a verse, however the verse shortens
+// it, the name read as one word and that formula's herbs (六君 liù jūn →
+// 六君子汤：…).
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 class QPlainTextEdit;
 class QPoint;
 
@@ -24,8 +27,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What the verse's characters at `position` name, as the tip's last line.
-    QString CompositionAt(int position) const;
+    // What a herb's characters in a verse name: 术 → 白术 bái zhú.
+    static QString HerbsNamed(const QString &written, const QStringList &herbs);
 
     QPlainTextEdit *edit_;
 };

@@ -295,8 +295,10 @@ std::optional<std::pair<qsizetype, qsizetype>> NameAt(QStringView line, qsizetyp
 
 } // namespace
 
-QString Describe(QStringView line, qsizetype at)
+QString Describe(QStringView line, qsizetype at, std::optional<std::pair<qsizetype, qsizetype>> word)
 {
+    if (word && (word->first < 0 || word->first > at || word->second <= at || word->second > line.size()))
+        word.reset();
     QList<Reading> around = Around(line, at);
     auto here = Holding(around, at);
     if (here == around.cend() || here->syllable < 0)
@@ -306,7 +308,7 @@ QString Describe(QStringView line, qsizetype at)
     qsizetype start = here->wordStart, end = here->wordStart + here->wordLength;
     // Where the field reads the word in two ways, the other one.
     QList<int> also = here->source == Source::Usual ? QList<int>() : AlsoRead(line, start, here->wordLength);
-    if (const auto name = NameAt(line, at)) {
+    if (const auto name = word ? word : NameAt(line, at)) {
         also.clear();
         std::tie(start, end) = *name;
         around.clear();

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+#include <utility>
+
 namespace Readings {
 
 enum class Source : unsigned char {
@@ -57,7 +60,9 @@ bool HasOthers(char32_t c);
 // word, "四逆散 sì nì sǎn"), the other reading the field also accepts for
 // that word ("也读 děng fèn"), then, for each of the word's characters that
 // has other readings in use today, those ("柏 又读 bǎi、bó"). Empty where the
-// character has no reading.
-QString Describe(QStringView line, qsizetype at);
+// character has no reading. `word`, [start, end) of `line` holding `at`, is
+// the word where the caller knows it better: a formula's name as a verse
+// shortens it (六君 for 六君子汤), read as one word.
+QString Describe(QStringView line, qsizetype at, std::optional<std::pair<qsizetype, qsizetype>> word = std::nullopt);
 
 } // namespace Readings

@@ -147,12 +147,17 @@ PracticeWindow *TestReadingsUi::OpenPinyinPractice()
 void TestReadingsUi::herbsInTheTooltip()
 {
     // A herb's shorthand: its standard name and reading after the reading;
-    // a formula's name in a verse: that formula's herbs.
+    // a formula's name in a verse: that formula's herbs, the name
     const int line = int(text_.indexOf(QStringLiteral("四君子汤中和义　参术茯苓甘草比")));
     QCOMPARE(HoverOver(Form1->Memo2, line + 9).section(u'\n', -1), QStringLiteral("术 → 白术 bái zhú"));
     const int six = int(text_.indexOf(QStringLiteral("益以夏陈名六君")));
-    QCOMPARE(HoverOver(Form1->Memo2, six + 5).section(u'\n', -1),
-             QStringLiteral("六君 → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮"));
+    // read as one word, as the verse shortens it.
+    QCOMPARE(HoverOver(Form1->Memo2, six + 5).section(u'\n', 0, 0),
+             QStringLiteral("六君 liù jūn → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮"));
+    QCOMPARE(HoverOver(Form1->Memo2, six + 6).section(u'\n', 0, 0),
+             QStringLiteral("六君 liù jūn → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮"));
+    QCOMPARE(HoverOver(Form1->Memo2, line).section(u'\n', 0, 0),
+             QStringLiteral("四君子汤 sì jūn zǐ tāng：人参、白术、茯苓、炙甘草"));
     const int two = int(text_.indexOf(QStringLiteral("百合固金二地黄")));
     QCOMPARE(HoverOver(Form1->Memo2, two + 4).section(u'\n', -1),
              QStringLiteral("二地黄 → 生地黄 shēng dì huáng、熟地黄 shú dì huáng"));
