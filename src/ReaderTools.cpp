@@ -18,9 +18,11 @@
 #include "Tracker.h"
 #include "Unit1.h"
 #include "WinApi.h"
+#include "WindowPlaces.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -47,7 +49,14 @@ QString ExportPath(QWidget *parent, const QString &title, const QString &name, c
 ReaderTools::ReaderTools(TForm1 *form)
     : QObject(form)
     , form_(form)
+    , places_(new ToolPlaces(form, this))
 {
+    // The windows' places are kept with the progress: read from its store
+    // once there is one, and written there (to disk once recording is on).
+    places_->SetStore({[this] { return tracker_ || QFileInfo::exists(Progress::Tracker::DefaultPath()); },
+                       [this](const QString &key) { return Tracker()->Setting(key); },
+                       [this](const QString &key, const QString &value) { Tracker()->SetSetting(key, value); }});
+    places_->SetKeepClear([this] { return CaretArea(); });
     // Each character's place as drawn, for magnifiers and mouse review.
     PlainTextAccessible::Install({form->Memo1, form->Memo2});
     for (QPlainTextEdit *edit : {form->Memo1, form->Memo2}) {
@@ -77,11 +86,21 @@ ReaderTools::ReaderTools(TForm1 *form)
     // the full text first, whose caret the window follows.
     auto *herbs = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), form);
     connect(herbs, &QShortcut::activated, this, &ReaderTools::OpenHerbIndex);
+    // The 组成 window opens without the keyboard, which stays in the text;
+    // pressed again while it is open, the keys go into it.
     auto *composition = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), form);
     connect(composition, &QShortcut::activated, this, [this] {
         form_->PageControl1->setCurrentWidget(form_->TabSheet2);
-        OpenComposition();
+        if (composition_ && composition_->isVisible())
+            composition_->Enter();
+        else
+            OpenComposition();
     });
+}
+
+ReaderTools::~ReaderTools()
+{
+    places_->KeepAll();
 }
 
 void ReaderTools::OpenHerbIndex()
@@ -130,8 +149,10 @@ void ReaderTools::ExportComposition(QString path)
 
 Progress::Tracker *ReaderTools::Tracker()
 {
-    if (!tracker_)
+    if (!tracker_) {
         tracker_ = new Progress::Tracker(this);
+        places_->StoreAvailable();
+    }
     return tracker_;
 }
 
@@ -322,6 +343,23 @@ void ReaderTools::ShowInText(int top, int start, int length)
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
     edit->setFocus();
+    // The place in view: none of the reader's windows over it.
+    places_->Uncover(CaretArea());
+}
+
+QRect ReaderTools::CaretArea() const
+{
+    const QPlainTextEdit *edit = form_->Memo2;
+    if (!edit->isVisible())
+        return {};
+    const QTextCursor cursor = edit->textCursor();
+    QTextCursor start = cursor, end = cursor;
+    start.setPosition(cursor.selectionStart());
+    end.setPosition(cursor.selectionEnd());
+    const QRect drawn = edit->cursorRect(start).united(edit->cursorRect(end)).intersected(edit->viewport()->rect());
+    if (drawn.isEmpty())
+        return {};
+    return QRect(edit->viewport()->mapToGlobal(drawn.topLeft()), drawn.size()).adjusted(-4, -2, 4, 2);
 }
 
 void ReaderTools::GoTo(const FindResult &result)

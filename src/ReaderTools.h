@@ -18,6 +18,7 @@ class Tracker;
 }
 class QPlainTextEdit;
 class TForm1;
+class ToolPlaces;
 struct FindResult;
 
 class ReaderTools : public QObject
@@ -26,6 +27,8 @@ class ReaderTools : public QObject
 
 public:
     explicit ReaderTools(TForm1 *form);
+    // Keeps the places of the windows open.
+    ~ReaderTools() override;
 
     // The find window, made on first use.
     FindWindow *Find();
@@ -72,6 +75,9 @@ private:
     // [start, start + length) selected, the caret at its end and the focus
     // in the box.
     void ShowInText(int top, int start, int length);
+    // Where the full text's caret, or its selection, is drawn on the screen;
+    // empty when it is not in view.
+    QRect CaretArea() const;
 
     TForm1 *form_;
     QPointer<FindWindow> find_;
@@ -83,4 +89,5 @@ private:
     QPointer<HerbIndexWindow> herbIndex_;
     QPointer<ComparisonWindow> comparison_;
     Progress::Tracker *tracker_ = nullptr;
+    ToolPlaces *places_;
 };

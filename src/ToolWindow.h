@@ -1,12 +1,11 @@
-// What the reader's own windows (find, practice) have in common.
+// What the reader's own windows have in common.
 #pragma once
+
+#include "WindowPlaces.h"
 
 #include <QAccessible>
 #include <QDialog>
 #include <QFont>
-#include <QScreen>
-
-#include <algorithm>
 
 // Makes `window` a window of its owner, not modal, with a title bar and a
 // close button, titled `title` for the eye and for screen readers.
@@ -41,40 +40,20 @@ inline void SetWindowFont(QWidget *window, const QString &family, int pixels)
             widget->setFont(font);
 }
 
-// Puts `window` beside `owner`, on the side of the screen with more room, so
-// that the owner's text stays in view; where neither side has room, at
-// `otherwise` (the window's top left). Either way it is kept on the screen.
-inline void PlaceBeside(QWidget *window, const QWidget *owner, QPoint otherwise)
-{
-    const QScreen *screen = owner->screen();
-    if (!screen)
-        return window->move(otherwise);
-    const QRect room = screen->availableGeometry();
-    const QRect frame = owner->frameGeometry();
-    // The title bar and borders, taken from the owner's while the window has none.
-    const QSize margins = frame.size() - owner->geometry().size();
-    const QSize size = window->size() + margins;
-    const int left = frame.left() - room.left(), right = room.right() - frame.right();
-    QPoint at = otherwise;
-    if (std::max(left, right) >= size.width())
-        at = QPoint(right >= left ? frame.right() + 1 : frame.left() - size.width(), frame.top());
-    // Within the screen (a window's position is its frame's), its top left
-    // corner first.
-    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
-    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
-    window->move(at);
-}
-
-// Shows `window` (again) in front: when it was hidden, beside its owner where
-// the screen has room, else centred over it.
-inline void ShowBesideOwner(QWidget *window)
+// Shows `window` (again) in front: when it was hidden, where it was on this
+// screen, else beside its owner where the screen has room (see
+// WindowPlaces.h). Made the active window unless `activate` is false: then
+// the window it belongs to keeps the keyboard.
+inline void ShowBesideOwner(QWidget *window, bool activate = true)
 {
     if (!window->isVisible())
-        if (const QWidget *owner = window->parentWidget())
-            PlaceBeside(window, owner, owner->geometry().center() - QPoint(window->width() / 2, window->height() / 2));
+        if (QWidget *owner = window->parentWidget())
+            ToolPlaces::Of(owner)->Place(window);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window->show();
     window->raise();
-    window->activateWindow();
+    if (activate)
+        window->activateWindow();
 }
 
 // Says `message` to a screen reader without moving the focus: as the new

@@ -9,8 +9,35 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+namespace {
+
+// Where a row may break: after a herb's or a list's punctuation, before a
+// bracket; never inside a name.
+bool BreakAfter(QChar c)
+{
+    return QStringLiteral("、，；：。）) ").contains(c);
+}
+
+// `line` with a word joiner (U+2060) between each two characters it must not
+// break between: laid out, it breaks only between herbs.
+QString KeepWhole(const QString &line)
+{
+    QString kept;
+    kept.reserve(line.size() * 2);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        kept += line[i];
+        if (i + 1 < line.size() && !BreakAfter(line[i]) && line[i + 1] != u'（' && !line[i].isHighSurrogate())
+            kept += QChar(0x2060);
+    }
+    return kept;
+}
+
+} // namespace
 
 CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     : QDialog(owner)
@@ -29,10 +56,11 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     body_->setObjectName(QStringLiteral("CompositionBody"));
     body_->setAccessibleName(QStringLiteral("组成"));
     body_->setWordWrap(true);
+    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The row the arrow keys reach, said as they reach it.
     connect(body_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item && body_->hasFocus())
-            announcer_->Say(item->text());
+            announcer_->Say(item->data(Qt::AccessibleTextRole).toString());
     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -43,6 +71,13 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     body_->installEventFilter(this);
     connect(tray_, &ComparisonTray::Said, announcer_, &Announcer::Say);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
+    // Ctrl+I in the window: back to the text, the window staying open.
+    auto *back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (QWidget *owner = parentWidget())
+            owner->activateWindow();
+        text_->setFocus();
+    });
     connect(text_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (isVisible())
             Follow();
@@ -56,17 +91,26 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
 void CompositionWindow::Open()
 {
     Follow();
-    ShowBesideOwner(this);
-    body_->setFocus();
+    ShowBesideOwner(this, false);
+    body_->setFocus(); // for when the window is entered
     // What is in the formula, said whole as the window opens.
     announcer_->Say(Shown().section(u'\n', 1).replace(u'\n', u'。'));
 }
 
+void CompositionWindow::Enter()
+{
+    if (!isVisible())
+        Open();
+    activateWindow();
+    raise();
+    body_->setFocus();
+}
+
 QString CompositionWindow::Shown() const
 {
-    QStringList lines{title_->text()};
+    QStringList lines{title_->accessibleName()};
     for (int row = 0; row < body_->count(); ++row)
-        lines << body_->item(row)->text();
+        lines << body_->item(row)->data(Qt::AccessibleTextRole).toString();
     return lines.join(u'\n');
 }
 
@@ -95,10 +139,13 @@ void CompositionWindow::Follow()
         else if (!placement.Intact(formula))
             lines.prepend(QStringLiteral("原文已改动，组成按原书"));
     }
-    title_->setText(title);
+    title_->setText(KeepWhole(title));
     title_->setAccessibleName(title);
     body_->clear();
-    body_->addItems(lines);
+    for (const QString &line : std::as_const(lines)) {
+        auto *item = new QListWidgetItem(KeepWhole(line), body_);
+        item->setData(Qt::AccessibleTextRole, line);
+    }
     // Each formula's row knows its formula, to be chosen for 类方比较.
     if (formula >= 0) {
         const QList<const Composition::Formula *> described = placement.Described(formula);
@@ -110,6 +157,30 @@ void CompositionWindow::Follow()
         body_->setCurrentRow(0);
     setWindowTitle(formula < 0 ? QStringLiteral("组成") : QStringLiteral("组成：%1").arg(index.formulas[formula].name));
     setAccessibleName(windowTitle());
+    Fit();
+}
+
+void CompositionWindow::Fit()
+{
+    const QScreen *screen = (isVisible() ? this : parentWidget() ? parentWidget() : this)->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const int most = area.height() - frame.height();
+    // Twice: the rows may take less width once no scroll bar is needed.
+    for (int pass = 0; pass < 2; ++pass) {
+        layout()->activate();
+        body_->doItemsLayout();
+        int rows = 0;
+        for (int row = 0; row < body_->count(); ++row)
+            rows += body_->visualItemRect(body_->item(row)).height();
+        const int needed = height() - body_->viewport()->height() + rows;
+        resize(width(), std::max(minimumSizeHint().height(), std::min(needed, most)));
+    }
+    // Still on the screen, its bottom first.
+    if (isVisible() && frameGeometry().bottom() > area.bottom())
+        move(x(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height()));
 }
 
 bool CompositionWindow::eventFilter(QObject *watched, QEvent *event)

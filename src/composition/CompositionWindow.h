@@ -1,5 +1,8 @@
 // The 组成 of the formula at the full text's caret, in a small window of its
-// own beside the main one, following the caret as it moves.
+// own beside the main one, following the caret as it moves. It opens without
+// the keyboard, which stays in the text; Ctrl+I there takes it in, Ctrl+I in
+// the window back to the text. Its rows break only between herbs, and it is
+// as tall as they are, within the screen.
 #pragma once
 
 #include <QDialog>
@@ -18,8 +21,11 @@ class CompositionWindow : public QDialog
 public:
     CompositionWindow(QWidget *owner, QPlainTextEdit *text);
 
-    // Shows the window on the formula at the caret.
+    // Shows the window on the formula at the caret, the text keeping the
+    // keyboard.
     void Open();
+    // Makes it the active window, the keyboard on its rows.
+    void Enter();
     // What it shows, a line each: the formula and its place, then its herbs.
     QString Shown() const;
     // What it last said to a screen reader.
@@ -34,6 +40,8 @@ protected:
 
 private:
     void Follow();
+    // As tall as its rows at its width, within the screen's free area.
+    void Fit();
 
     QPlainTextEdit *text_;
     QLabel *title_;

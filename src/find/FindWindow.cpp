@@ -291,17 +291,10 @@ const QList<FindResult> &FindWindow::Results() const
 
 void FindWindow::Open()
 {
-    if (!isVisible()) {
-        // Beside the window it belongs to, else over its upper part.
-        if (const QWidget *owner = parentWidget())
-            PlaceBeside(this, owner, QPoint(owner->geometry().center().x() - width() / 2, owner->geometry().top() + 90));
-        // The text may have changed while the window was closed.
-        if (!field_->text().isEmpty())
-            Update();
-    }
-    show();
-    raise();
-    activateWindow();
+    // The text may have changed while the window was closed.
+    if (!isVisible() && !field_->text().isEmpty())
+        Update();
+    ShowBesideOwner(this);
     field_->selectAll();
     field_->setFocus();
 }

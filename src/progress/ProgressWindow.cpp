@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 #include <QVBoxLayout>
 
@@ -601,12 +603,29 @@ void ProgressWindow::Open()
 {
     progress_->Refresh(); // ratings another reader made meanwhile
     Refresh();
-    // No larger than the screen's free area, its frame included (the
-    // owner's until it has one of its own).
+    // At the size its contents need, where the screen's free area has room
+    // for it and its frame (the owner's until it has one of its own); where
+    // it has not, as large as it has, the contents scrolled.
     if (!isVisible() && parentWidget() && parentWidget()->screen()) {
         const QWidget *owner = parentWidget();
         const QSize frame = owner->frameGeometry().size() - owner->geometry().size();
-        resize(size().boundedTo(owner->screen()->availableGeometry().size() - frame));
+        const QSize room = owner->screen()->availableGeometry().size() - frame;
+        ensurePolished(); // the style sheet's fonts and margins in the sizes
+        // The layouts' sizes again, from their contents' polished sizes.
+        QWidget *content = scroll_->widget();
+        const auto layouts = content->findChildren<QLayout *>();
+        for (QLayout *layout : layouts)
+            layout->invalidate();
+        QSize wanted = content->sizeHint();
+        // Lines that wrap, as tall as they are at that width.
+        if (content->hasHeightForWidth())
+            wanted.setHeight(std::max(wanted.height(), content->heightForWidth(wanted.width())));
+        // A scroll bar across takes height, one down takes width.
+        if (wanted.width() > room.width())
+            wanted.rheight() += scroll_->horizontalScrollBar()->sizeHint().height();
+        if (wanted.height() > room.height())
+            wanted.rwidth() += scroll_->verticalScrollBar()->sizeHint().width();
+        resize(wanted.boundedTo(room));
     }
     ShowBesideOwner(this);
     if (!map_->currentItem())
