@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The reader on a real X server with a real window manager, driven only from outside.
 
-Usage: x11_desktop.py [--burst] PATH-TO-brevandil
+Usage: x11_desktop.py [--burst | --places] PATH-TO-brevandil
 Starts its own Xvfb, D-Bus session (with the accessibility bus) and openbox,
 launches the program as a user would, and checks what the window manager and
 a screen reader see. Everything it starts is ended by process id.
@@ -33,8 +33,8 @@ class Desktop(Session):
         super().close()
         self.runtime.cleanup()
 
-    def bring_up(self):
-        self.start_x_server(SCREEN)
+    def bring_up(self, size=SCREEN):
+        self.start_x_server(size)
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
@@ -504,9 +504,102 @@ def burst(d, seed, actions=400):
     d.check("and closes with status 0", status == 0, status)
 
 
+def frame(d, window):
+    """A window's frame on the screen: x, y, width, height."""
+    x, y, w, h = d.geometry(window)
+    left, right, top, bottom = d.frame_extents(window) or (0, 0, 0, 0)
+    return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def room_for(size, screen, avoid):
+    """Whether a frame of `size` fits on `screen` clear of all of `avoid`: a
+    free place slides up and left until it meets an edge, so trying those
+    edges is enough."""
+    w, h = size
+    for x in [0] + [r[0] + r[2] for r in avoid]:
+        for y in [0] + [r[1] + r[3] for r in avoid]:
+            if x + w <= screen[0] and y + h <= screen[1] and not any(overlap((x, y, w, h), r) for r in avoid):
+                return True
+    return False
+
+
+def active(d):
+    return int(d.run(["xdotool", "getactivewindow"]).strip() or 0)
+
+
+def places(d, screen):
+    """The reader's own windows on a screen of `screen`, with openbox: Ctrl+I
+    leaves the keyboard in the text, each window opens clear of the main
+    window and of those open where the screen has room, and comes back where
+    it was."""
+    proc, window = d.launch()
+    d.run(["xdotool", "windowactivate", "--sync", window])
+    tab = read_screen(d)["tabs"]["Morvessa原文"]
+    d.run(["xdotool", "mousemove", str(tab[0]), str(tab[1]), "click", "1"])
+    x, y, w, h = d.geometry(window)
+    d.run(["xdotool", "mousemove", str(x + 400), str(y + 140), "click", "1"])
+    d.keys(window, "ctrl+Home", "ctrl+i")
+    shown = wait_for(lambda: d.window_titled(proc.pid, "组成"), timeout=5)
+    d.check("Ctrl+I opens the 组成 window", bool(shown), d.windows_of(proc.pid))
+    if not shown:
+        return
+    wait_for(lambda: d.frame_extents(shown[0]) is not None, timeout=5)
+    wait_for(lambda: False, timeout=0.3)
+    d.check("the main window keeps the keyboard", active(d) == int(window, 16), (active(d), window))
+    title = lambda: d.run(["xprop", "-id", shown[0], "_NET_WM_NAME"], check=False).split("=", 1)[-1].strip()
+    first = title()
+    d.run(["xdotool", "key", "--delay", "40"] + ["Down"] * 8)
+    wait_for(lambda: title() != first, timeout=3)
+    d.check("the arrows walk the text, the window following",
+            title() != first and active(d) == int(window, 16), "%s -> %s, active %s" % (first, title(), active(d)))
+
+    main_frame = frame(d, window)
+    opened = [("组成", shown[0])]
+    for keys, name in (("ctrl+f", "查找"), ("ctrl+r", "背诵"), ("ctrl+shift+i", "药物索引"), ("ctrl+shift+p", "学习进度")):
+        d.keys(window, keys)
+        found = wait_for(lambda: d.window_titled(proc.pid, name), timeout=10)
+        if not found:
+            d.check("%s opens" % keys, False, d.windows_of(proc.pid))
+            continue
+        wait_for(lambda: d.frame_extents(found[0]) is not None, timeout=5)
+        wait_for(lambda: False, timeout=0.3)
+        if name == "查找":
+            # Closed and opened again: where it was, frame and all.
+            was = frame(d, found[0])
+            d.keys(found[0], "Escape")
+            wait_for(lambda: not d.window_titled(proc.pid, name), timeout=5)
+            d.keys(window, keys)
+            found = wait_for(lambda: d.window_titled(proc.pid, name), timeout=5) or found
+            wait_for(lambda: d.frame_extents(found[0]) is not None, timeout=5)
+            wait_for(lambda: False, timeout=0.3)
+            d.check("the find closed and opened again is where it was", frame(d, found[0]) == was,
+                    "%s -> %s" % (was, frame(d, found[0])))
+        opened.append((name, found[0]))
+    frames = [(name, frame(d, win)) for name, win in opened]
+    for i, (name, f) in enumerate(frames):
+        before = [main_frame] + [g for _, g in frames[:i]]
+        on_screen = f[0] >= 0 and f[1] >= 0 and f[0] + f[2] <= screen[0] and f[1] + f[3] <= screen[1]
+        clear = not any(overlap(f, g) for g in before)
+        d.check("%s on the screen, clear of the main window and those before it where there is room" % name,
+                on_screen and (clear or not room_for(f[2:], screen, before)),
+                "%s among %s" % (f, before))
+
+    d.run(["wmctrl", "-i", "-c", window])
+    status = d.exits_cleanly(proc)
+    d.check("and closes with status 0", status == 0, status)
+
+
 def main():
     program = os.path.abspath(sys.argv[-1])
     with Desktop(program) as d:
+        if "--places" in sys.argv:
+            d.bring_up((1600, 1200))
+            places(d, (1600, 1200))
+            return 1 if d.failures else 0
         d.bring_up()
         if "--burst" in sys.argv:
             burst(d, seed=int(os.environ.get("BREVANDIL_SEED", random.randrange(1 << 30))))
