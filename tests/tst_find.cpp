@@ -411,6 +411,8 @@ void TestFind::herbInAnyScript()
     QVERIFY(characters.filter(QStringLiteral(" 术（白术）")).size() > 10);
     QCOMPARE(characters.filter(QStringLiteral(" 二术（苍术、白术）")).size(), 2);
     QCOMPARE(lines(query), characters);
+    // and the same places highlighted, for F3 to step through.
+    QVERIFY(find->Search().Occurrences(query) == find->Search().Occurrences(QStringLiteral("白术")));
 }
 
 void TestFind::highlights()

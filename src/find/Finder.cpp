@@ -222,6 +222,7 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     const QStringList forms = Forms(query);
     if (forms.isEmpty())
         return *scan_;
+    const std::u32string pinyin = Pinyin::Prepare(query);
     const QString text = document_->toPlainText();
     const TextIndex::Index &index = IndexOf(text);
 
@@ -235,7 +236,6 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
         if (!bare.isEmpty() && !nameForms.contains(bare))
             nameForms.append(bare);
     }
-    const std::u32string pinyin = Pinyin::Prepare(query);
     struct Rank
     {
         int rank = -1;
@@ -299,20 +299,27 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     // search going on after the place found: overlapping places of a long
     // query in repetitive text would cost its length at every character.
     QList<Span> &places = scan_->places;
-    for (const QString &form : forms)
+    // A herb's name in full pinyin finds the places its characters do, the
+    // verses' shorthands for it among them (baizhu, as 白术, finds the 术 of
+    // 四君子汤); the names are matched by the pinyin itself.
+    QStringList placeForms = forms, herbForms = nameForms;
+    for (const QString &herb : HerbsSpelled(pinyin)) {
+        if (!placeForms.contains(herb))
+            placeForms.append(herb);
+        if (!herbForms.contains(herb))
+            herbForms.append(herb);
+    }
+    for (const QString &form : std::as_const(placeForms))
         for (qsizetype at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + form.size()))
             places.append({int(at), int(form.size())});
     // A herb's standard name finds the verses that name it in any written
     // form: 白术 finds the 术 of 四君子汤.
     QHash<int, QString> herbNotes; // a shorthand's place -> "术（白术）"
-    const auto addHerbPlaces = [&](const QString &name, QList<Span> &to) {
-        for (const HerbPlace &herb : HerbPlaces(name)) {
-            to.append(herb.span);
+    for (const QString &form : std::as_const(herbForms))
+        for (const HerbPlace &herb : HerbPlaces(form)) {
+            places.append(herb.span);
             herbNotes.insert(herb.span.start, QStringLiteral("%1（%2）").arg(herb.written, herb.herbs.join(u'、')));
         }
-    };
-    for (const QString &form : std::as_const(nameForms))
-        addHerbPlaces(form, places);
     std::sort(places.begin(), places.end(),
               [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
     places.erase(std::unique(places.begin(), places.end()), places.end());
@@ -348,15 +355,7 @@ const Finder::Scan &Finder::ScanFor(const QString &query)
     // lines whose words read that way, after the names; those places and
     // the names matching in pinyin stand for the places.
     if (places.isEmpty()) {
-        QList<Span> read = PinyinPlaces(text, pinyin);
-        // A herb's name in pinyin finds what its characters find: the
-        // verses that name it otherwise too (baizhu, as 白术, finds the 术
-        // of 四君子汤).
-        for (const QString &herb : HerbsSpelled(pinyin))
-            addHerbPlaces(herb, read);
-        std::sort(read.begin(), read.end(),
-                  [](const Span &a, const Span &b) { return a.start != b.start ? a.start < b.start : a.length < b.length; });
-        read.erase(std::unique(read.begin(), read.end()), read.end());
+        const QList<Span> read = PinyinPlaces(text, pinyin);
         addLines(read);
         places = read;
         for (const Ranked &ranked : std::as_const(named))

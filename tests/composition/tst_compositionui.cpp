@@ -354,6 +354,12 @@ private slots:
         QCOMPARE(tray->Text(), QStringLiteral("已选：四君子汤、理中汤、麻黄汤、六君子汤"));
         QCOMPARE(tray->NoteText(), QStringLiteral("类方比较最多四方，异功散未选入：已选四君子汤、理中汤、麻黄汤、六君子汤，请先移去一方"));
         QCOMPARE(composition->Announced(), tray->NoteText());
+        filter->setText(QStringLiteral("干姜")); // and from the index: left unchecked
+        QListWidgetItem *fifth = formulas->findItems(QStringLiteral("四逆汤 · "), Qt::MatchStartsWith).value(0);
+        QVERIFY(fifth);
+        fifth->setCheckState(Qt::Checked);
+        QCOMPARE(fifth->checkState(), Qt::Unchecked);
+        QVERIFY(index->Tray()->NoteText().startsWith(QStringLiteral("类方比较最多四方，四逆汤未选入")));
         // Its ✕ takes one away, in every window.
         const QList<QToolButton *> chips = tray->Chips();
         QCOMPARE(chips.size(), 4);
