@@ -13,17 +13,13 @@
 #include <cmath>
 #include <limits>
 
-#include "Sqlite.h"
+#include "StoreSql.h"
 
 namespace Progress {
 
-namespace {
+using namespace Sql;
 
-// The library, which every handle's opening has loaded.
-const Sqlite::Api &Db()
-{
-    return *Sqlite::Load();
-}
+namespace {
 
 // Waits this long for another reader's transaction to end.
 constexpr int BusyTimeoutMs = 5000;
@@ -99,129 +95,27 @@ DROP INDEX review_formula;
 CREATE INDEX review_formula ON review(formula, kind, id);
 )";
 
-// The offset of this computer's clock at a time, for the reviews made before
-// offsets were kept. A clock keeps its offset from one transition of its
-// zone to the next, and a log is read in time order: one look-up serves
-// every review until the next transition.
-class LocalOffsets
-{
-public:
-    int At(qint64 time)
-    {
-        if (time >= from_ && time < to_)
-            return offset_;
-        const QDateTime at = QDateTime::fromSecsSinceEpoch(time, Qt::UTC);
-        offset_ = zone_.offsetFromUtc(at);
-        const QTimeZone::OffsetData next = zone_.nextTransition(at);
-        const QTimeZone::OffsetData previous = zone_.previousTransition(at.addSecs(1));
-        to_ = next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-        from_ = previous.atUtc.isValid() ? previous.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-        return offset_;
-    }
-
-private:
-    const QTimeZone zone_ = QTimeZone::systemTimeZone();
-    qint64 from_ = 1, to_ = 0; // where offset_ holds
-    int offset_ = 0;
-};
-
-// The reviews that count: every one not taken back.
-#define Counted "id NOT IN (SELECT review_id FROM undo)"
-
-// The widest offset of a clock from UTC, in seconds.
-constexpr qint64 MaximumOffset = 18 * 3600;
-
-// A card in review, in the numbering flashcard schedulers use (0 new,
-// 1 learning, 2 review, 3 relearning): with no learning steps every rated
-// card is in review.
-constexpr int ReviewState = 2;
-
-// A prepared statement, finalised when it goes.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const char *sql) { status_ = Db().prepare_v2(db, sql, -1, &statement_, nullptr); }
-    ~Statement() { Db().finalize(statement_); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    Statement &Reset()
-    {
-        Db().reset(statement_);
-        Db().clear_bindings(statement_);
-        return *this;
-    }
-    bool Ok() const { return status_ == SQLITE_OK || status_ == SQLITE_ROW || status_ == SQLITE_DONE; }
-    Statement &Bind(int i, const QString &value)
-    {
-        const QByteArray utf8 = value.toUtf8();
-        Db().bind_text(statement_, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement &Bind(int i, qint64 value)
-    {
-        Db().bind_int64(statement_, i, value);
-        return *this;
-    }
-    Statement &Bind(int i, double value)
-    {
-        Db().bind_double(statement_, i, value);
-        return *this;
-    }
-    Statement &BindNull(int i)
-    {
-        Db().bind_null(statement_, i);
-        return *this;
-    }
-    // The next row; false at the end or on an error (see Ok()).
-    bool Next()
-    {
-        if (!statement_)
-            return false;
-        status_ = Db().step(statement_);
-        return status_ == SQLITE_ROW;
-    }
-    bool Run()
-    {
-        Next();
-        return status_ == SQLITE_DONE || status_ == SQLITE_ROW;
-    }
-    qint64 Int(int i) const { return Db().column_int64(statement_, i); }
-    double Real(int i) const { return Db().column_double(statement_, i); }
-    bool IsNull(int i) const { return Db().column_type(statement_, i) == SQLITE_NULL; }
-    QByteArray Bytes(int i) const
-    {
-        return QByteArray(reinterpret_cast<const char *>(Db().column_text(statement_, i)),
-                          Db().column_bytes(statement_, i));
-    }
-    QString Text(int i) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char *>(Db().column_text(statement_, i)),
-                                 Db().column_bytes(statement_, i));
-    }
-
-private:
-    sqlite3_stmt *statement_ = nullptr;
-    int status_ = SQLITE_OK;
-};
-
-// A card's columns, as CardOf reads them.
-#define CardColumns "reps, lapses, stability, difficulty, last_review, due, last_day"
-
-// The card in the current row of `select`, whose first columns are
-// CardColumns; a time that cannot be read counts as `unknown`.
-Fsrs::Card CardOf(const Statement &select, qint64 unknown)
-{
-    Fsrs::Card card;
-    card.reps = int(select.Int(0));
-    card.lapses = int(select.Int(1));
-    card.stability = select.Real(2);
-    card.difficulty = select.Real(3);
-    card.lastReview = ParseIsoTime(select.Text(4)).value_or(unknown);
-    card.due = ParseIsoTime(select.Text(5)).value_or(unknown);
-    card.lastDay = select.Int(6);
-    return card;
-}
+// Version 5: progress shared between computers (see Event). A review says
+// which computer made it (none: this one) and where in that computer's log
+// it stands (none: its row here). A rating taken back is also kept
+// by the review's identity, as a tombstone: one taken back elsewhere may come
+// before its review does. A shared setting keeps each computer's latest
+// change; the value is the latest of them. The files of a sync folder read
+// so far, and the computers seen there.
+const char *const SharedProgress = R"(
+ALTER TABLE review ADD COLUMN device TEXT;
+ALTER TABLE review ADD COLUMN seq INTEGER;
+CREATE TABLE tombstone(uid TEXT PRIMARY KEY, undone_at TEXT NOT NULL, utc_offset INTEGER, device TEXT);
+INSERT INTO tombstone(uid, undone_at)
+    SELECT review.uid, undo.undone_at FROM undo JOIN review ON review.id = undo.review_id;
+CREATE TABLE setting_change(key TEXT NOT NULL, device TEXT NOT NULL, value, changed_at TEXT NOT NULL,
+    utc_offset INTEGER, PRIMARY KEY (key, device));
+INSERT INTO setting_change(key, device, value, changed_at)
+    SELECT key, '', value, '1970-01-01T00:00:00Z' FROM setting
+    WHERE key IN ('desired_retention', 'new_per_day', 'review_kinds');
+CREATE TABLE sync_file(name TEXT PRIMARY KEY, offset INTEGER NOT NULL, size INTEGER NOT NULL, tail BLOB);
+CREATE TABLE computer(device TEXT PRIMARY KEY, name TEXT, named_at TEXT, read_at TEXT);
+)";
 
 bool IsDamage(int code)
 {
@@ -557,6 +451,8 @@ bool Store::Migrate()
         ok = Exec(Identities) && NameLegacyReviews() && Exec(IdentityIndex);
     if (ok && from < 4)
         ok = Exec(CardKinds);
+    if (ok && from < 5)
+        ok = Exec(SharedProgress);
     // The study days of version 2 give every card again, from the log.
     if (ok && from < 2)
         ok = Replay(StoredParameters(), nullptr);
@@ -659,8 +555,21 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
             const QString uid = NewUid();
             log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due)).Bind(11, qint64(offset)).Bind(12, uid);
             log.Bind(13, KindName(kind));
-            if (log.Run() && WriteCard(formula, kind, c))
+            // A review of the card that counts and comes later in time (made
+            // on another computer whose clock runs ahead, or before this
+            // clock was set back): the card is worked out again in time order.
+            Statement later(db_, "SELECT count(*) FROM review WHERE formula = ? AND kind = ? AND (reviewed_at > ? "
+                                 "OR (reviewed_at = ? AND device IS NOT NULL)) AND " Counted);
+            later.Bind(1, formula).Bind(2, KindName(kind)).Bind(3, IsoTime(now)).Bind(4, IsoTime(now));
+            const bool inOrder = later.Next() && later.Int(0) == 0;
+            if (log.Run() && (inOrder ? WriteCard(formula, kind, c) : later.Ok() && Replay(parameters, &formula, kind))) {
                 rated = Rated{result, uid};
+                if (!inOrder) {
+                    Statement again(db_, "SELECT " CardColumns " FROM card WHERE formula = ? AND kind = ?");
+                    again.Bind(1, formula).Bind(2, KindName(kind));
+                    rated->outcome.card = again.Next() ? CardOf(again, now) : Fsrs::Card{};
+                }
+            }
         }
     }
     if (!rated || !Exec("COMMIT")) {
@@ -695,15 +604,15 @@ bool Store::WriteCard(const QString &formula, Kind kind, const Fsrs::Card &c)
 
 bool Store::Replay(const Fsrs::Parameters &parameters, const QString *formula, Kind kind)
 {
-    // The log in the order it was written, which is the table's own: ordered
-    // by formula it would be read through the index, page by page out of
-    // order. One formula's through its index. A card is named by its
+    // The log in time order, whatever order its rows came in (from other
+    // computers, late): every store holding the same reviews works out the
+    // same cards. One formula's through its index. A card is named by its
     // formula and kind, as the log holds them.
     QHash<QByteArray, Fsrs::Card> cards;
     Statement select(db_, formula ? "SELECT formula || char(31) || kind, reviewed_at, rating, utc_offset FROM review "
-                                    "WHERE formula = ? AND kind = ? AND " Counted " ORDER BY id"
+                                    "WHERE formula = ? AND kind = ? AND " Counted " ORDER BY " TimeOrder
                                   : "SELECT formula || char(31) || kind, reviewed_at, rating, utc_offset FROM review "
-                                    "WHERE " Counted " ORDER BY id");
+                                    "WHERE " Counted " ORDER BY " TimeOrder);
     LocalOffsets local;
     if (formula)
         select.Bind(1, *formula).Bind(2, KindName(kind));
@@ -766,7 +675,10 @@ std::optional<Fsrs::Card> Store::Undo(const QString &review, const QString &form
         if (kind) {
             Statement undo(db_, "INSERT INTO undo(review_id, undone_at) VALUES (?, ?)");
             undo.Bind(1, find.Int(0)).Bind(2, IsoTime(now));
-            if (undo.Run() && Replay(parameters, &formula, *kind)) {
+            // Its tombstone, which tells the computers sharing the progress.
+            Statement tombstone(db_, "INSERT OR IGNORE INTO tombstone(uid, undone_at, utc_offset) VALUES (?, ?, ?)");
+            tombstone.Bind(1, review).Bind(2, IsoTime(now)).Bind(3, qint64(QDateTime::fromSecsSinceEpoch(now).offsetFromUtc()));
+            if (undo.Run() && tombstone.Run() && Replay(parameters, &formula, *kind)) {
                 Statement select(db_, "SELECT " CardColumns " FROM card WHERE formula = ? AND kind = ?");
                 select.Bind(1, formula).Bind(2, KindName(*kind));
                 card = select.Next() ? CardOf(select, now) : Fsrs::Card{};
@@ -809,7 +721,7 @@ QList<Review> Store::ReviewsSince(qint64 since)
     if (!db_)
         return reviews;
     Statement select(db_, "SELECT formula, reviewed_at, rating, elapsed_days, uid, kind FROM review "
-                          "WHERE reviewed_at >= ? AND " Counted " ORDER BY id");
+                          "WHERE reviewed_at >= ? AND " Counted " ORDER BY " TimeOrder);
     select.Bind(1, IsoTime(since));
     while (select.Next()) {
         Review review;
@@ -933,6 +845,14 @@ bool Store::LoadFrom(const QString &path)
 {
     if (!db_)
         return Fail(QStringLiteral("进度库未打开"));
+    // This computer's own settings of sharing the progress stay as they are:
+    // they are not the progress, and a backup may be older than them.
+    QList<QPair<QString, QString>> own;
+    {
+        Statement select(db_, "SELECT key, value FROM setting WHERE key LIKE 'sync!_%' ESCAPE '!'");
+        while (select.Next())
+            own.append({select.Text(0), select.Text(1)});
+    }
     sqlite3 *source = nullptr;
     bool ok = false;
     if (OpenHandle(path, SQLITE_OPEN_READONLY, &source) == SQLITE_OK) {
@@ -945,7 +865,12 @@ bool Store::LoadFrom(const QString &path)
     if (!ok)
         Fail({});
     CloseHandle(source);
-    return ok && Migrate();
+    if (!ok || !Migrate())
+        return false;
+    for (const auto &[key, value] : std::as_const(own))
+        if (!SetSetting(key, value))
+            return false;
+    return true;
 }
 
 bool Store::ExportCsv(const QString &path)

@@ -71,12 +71,52 @@ struct Review
     QString uid; // an identity no other review has, in any store
 };
 
+// What one computer did to the progress, as the other computers that share
+// it learn of it: a rating, a rating taken back, a change of a setting they
+// share, the computer's name. Each is stamped with its time, its clock's
+// offset from UTC and the computer that did it.
+struct Event
+{
+    enum class Type { Review, Undo, Setting, Name };
+    Type type = Type::Review;
+    QString device;
+    qint64 at = 0;  // UTC seconds
+    int offset = 0; // seconds east of UTC
+    // A review's identity, or the identity of the review an undo takes back.
+    QString uid;
+    // Where a review stands in its computer's log.
+    qint64 seq = 0;
+    // A review's.
+    QString formula;
+    Kind kind = Kind::Verse;
+    int rating = 0;
+    std::optional<qint64> elapsedDays;
+    qint64 durationMs = -1;
+    int lines = -1, linesRight = -1;
+    double stability = 0, difficulty = 0;
+    qint64 due = 0;
+    // A setting's key and value; a computer's name in `value`.
+    QString key, value;
+};
+
+// The settings computers sharing progress share: the latest change wins.
+bool IsSharedSetting(const QString &key);
+
+// Another computer seen through the events it shared.
+struct Computer
+{
+    QString device;
+    QString name;
+    std::optional<qint64> lastReview; // UTC seconds
+    std::optional<qint64> readAt;     // when its events were last read here
+};
+
 class Store
 {
 public:
     // Written in `PRAGMA application_id` ("BRVD") and `user_version`.
     static constexpr int ApplicationId = 0x42525644;
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
 
     enum class Status { Ok, NotAStore, Damaged, Newer, CannotOpen };
 
@@ -131,6 +171,43 @@ public:
     // that one would lose. Nothing when it cannot be read.
     std::optional<QList<Review>> MissingFrom(const QString &path);
 
+    // Sharing progress with other computers. This computer is `device` in
+    // the events it shares; the store names its own events by no device.
+    //
+    // Sets a shared setting, noting the change as this computer's.
+    bool SetSharedSetting(const QString &key, const QString &value, qint64 now, int offset);
+    // Every event this computer made, oldest first: its reviews, the ones it
+    // took back, its latest change of each shared setting.
+    std::optional<QList<Event>> OwnEvents(const QString &device);
+    // This computer's review with identity `uid`, as an event.
+    std::optional<Event> ReviewEvent(const QString &uid, const QString &device);
+    // Takes back, as this computer, the reviews with identities `uids`,
+    // whether or not this store holds them, so that no computer counts them.
+    bool TakeBack(const QStringList &uids, qint64 now, int offset);
+    // Merges events from any computers (this one's included): a union by
+    // identity, the same whatever their order and however often each comes.
+    // The cards they touch are worked out again from the log in time order.
+    struct Merged
+    {
+        int reviews = 0;       // reviews new here
+        int undone = 0;        // reviews newly taken back
+        bool settings = false; // a shared setting's value changed
+    };
+    std::optional<Merged> Merge(const QList<Event> &events, const QString &device);
+    // The computers that shared events here, this one left out.
+    QList<Computer> Computers(const QString &device);
+    // Notes that the events of `devices` were read at `at`.
+    bool MarkRead(const QStringList &devices, qint64 at);
+    // How far each file of the sync folder was read: to its `offset`, when
+    // it was `size` long and ended, at `offset`, in `tail`.
+    struct FileMark
+    {
+        qint64 offset = 0, size = 0;
+        QByteArray tail;
+    };
+    QHash<QString, FileMark> FileMarks();
+    bool SetFileMark(const QString &name, const FileMark &mark);
+
     // A consistent copy at `path`, which must not exist yet.
     bool Backup(const QString &path);
     // Copies the whole store to a new file at `path` and uses that from now on.
@@ -154,6 +231,12 @@ private:
     // Works out the cards again from the log: of `formula`'s of `kind`, or of all.
     bool Replay(const Fsrs::Parameters &parameters, const QString *formula, Kind kind = Kind::Verse);
     static Progress::Extent ExtentOf(sqlite3 *db);
+    // Inserts the review of `event` when new (and takes it back when a
+    // tombstone waits for it); true when it was new.
+    bool InsertReview(const Event &event, const QString &device);
+    // The shared settings' values worked out again from their changes;
+    // true when one of them changed.
+    std::optional<bool> SettleSettings(const QString &device);
 
     sqlite3 *db_ = nullptr;
     bool open_ = false;

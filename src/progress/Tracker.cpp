@@ -138,11 +138,35 @@ QString Tracker::SetReviewKinds(const QList<Kind> &kinds)
         }
     if (ordered == reviewKinds_)
         return {};
-    if (!store_.SetSetting(ReviewKindsKey, names.join(u',')))
+    if (!SetShared(ReviewKindsKey, names.join(u',')))
         return QStringLiteral("设置未能保存：%1").arg(store_.Error());
     reviewKinds_ = ordered;
     emit Changed();
     return {};
+}
+
+bool Tracker::SetShared(const QString &key, const QString &value)
+{
+    const qint64 now = Now();
+    if (!store_.SetSharedSetting(key, value, now, OffsetAt(now)))
+        return false;
+    if (sharing_) {
+        Event change;
+        change.type = Event::Type::Setting;
+        change.key = key;
+        change.value = value;
+        change.at = now;
+        change.offset = OffsetAt(now);
+        emit Shared(change);
+    }
+    return true;
+}
+
+void Tracker::Reload()
+{
+    LoadSettings();
+    LoadCards();
+    emit Changed();
 }
 
 qint64 Tracker::DayStart(qint64 time)
@@ -164,7 +188,7 @@ QString Tracker::SetRetention(double retention)
         return {};
     Fsrs::Parameters parameters = parameters_;
     parameters.retention = retention;
-    if (!store_.SetSetting(RetentionKey, QString::number(retention, 'f', 2)) || !store_.Reschedule(parameters))
+    if (!SetShared(RetentionKey, QString::number(retention, 'f', 2)) || !store_.Reschedule(parameters))
         return QStringLiteral("设置未能保存：%1").arg(store_.Error());
     parameters_ = parameters;
     LoadCards();
@@ -177,7 +201,7 @@ QString Tracker::SetNewPerDay(int count)
     count = std::clamp(count, 0, MaximumNewPerDay);
     if (count == newPerDay_)
         return {};
-    if (!store_.SetSetting(NewPerDayKey, QString::number(count)))
+    if (!SetShared(NewPerDayKey, QString::number(count)))
         return QStringLiteral("设置未能保存：%1").arg(store_.Error());
     newPerDay_ = count;
     emit Changed();
@@ -210,17 +234,29 @@ QString Tracker::Rate(const QString &key, Fsrs::Rating rating, const ReviewInfo 
         *review = rated->review;
     cards_[int(kind)].insert(key, rated->outcome.card);
     BackUpToday(now);
+    if (sharing_)
+        if (const std::optional<Event> event = store_.ReviewEvent(rated->review, {}))
+            emit Shared(*event);
     emit Changed();
     return {};
 }
 
 QString Tracker::Undo(const QString &review, const QString &key)
 {
-    const auto card = store_.Undo(review, key, Now(), parameters_);
+    const qint64 now = Now();
+    const auto card = store_.Undo(review, key, now, parameters_);
     if (!card)
         return QStringLiteral("未能撤销评分：%1").arg(store_.Error());
     unsaved_ = Recording();
     LoadCards();
+    if (sharing_) {
+        Event undo;
+        undo.type = Event::Type::Undo;
+        undo.uid = review;
+        undo.at = now;
+        undo.offset = OffsetAt(now);
+        emit Shared(undo);
+    }
     emit Changed();
     return {};
 }
@@ -484,7 +520,7 @@ QString Tracker::Backup(const QString &path)
 
 QString Tracker::Restore(const QString &path, QString *kept)
 {
-    QString why;
+    QString why, warning;
     if (Store::Check(path, &why) != Store::Status::Ok)
         return QStringLiteral("%1 不是可用的进度备份：%2。当前进度未作改动。").arg(Native(path), why);
     if (Recording()) {
@@ -500,8 +536,31 @@ QString Tracker::Restore(const QString &path, QString *kept)
             return QStringLiteral("恢复失败：无法先保存当前进度：%1。当前进度未作改动。").arg(store_.Error());
         if (kept)
             *kept = aside;
+        // Shared, the ratings the backup does not hold are taken back on
+        // every computer: they would come back from the others' otherwise.
+        std::optional<QList<Review>> dropped;
+        if (sharing_ && !(dropped = store_.MissingFrom(path)))
+            return QStringLiteral("恢复失败：%1。当前进度未作改动。").arg(store_.Error());
         if (!store_.LoadFrom(path))
             return QStringLiteral("恢复失败：%1。当前进度未作改动，另存于 %2。").arg(store_.Error(), Native(aside));
+        if (dropped && !dropped->isEmpty()) {
+            const qint64 now = Now();
+            QStringList uids;
+            for (const Review &review : std::as_const(*dropped))
+                uids << review.uid;
+            if (store_.TakeBack(uids, now, OffsetAt(now))) {
+                for (const QString &uid : std::as_const(uids)) {
+                    Event undo;
+                    undo.type = Event::Type::Undo;
+                    undo.uid = uid;
+                    undo.at = now;
+                    undo.offset = OffsetAt(now);
+                    emit Shared(undo);
+                }
+            } else {
+                warning = QStringLiteral("已恢复，但未能在其他电脑上撤销备份之后的评分：%1").arg(store_.Error());
+            }
+        }
     } else if (!store_.LoadFrom(path)) {
         return QStringLiteral("恢复失败：%1").arg(store_.Error());
     }
@@ -510,7 +569,7 @@ QString Tracker::Restore(const QString &path, QString *kept)
     unsaved_ = false;
     emit Restored();
     emit Changed();
-    return {};
+    return warning;
 }
 
 QString Tracker::Export(const QString &path)

@@ -156,14 +156,30 @@ public:
     std::optional<QList<Review>> LostBy(const QString &path) { return store_.MissingFrom(path); }
     QString Export(const QString &path);
 
+    // Sharing the progress with other computers, through a folder that a
+    // file-sync service carries (the sync window turns it on): while on, each
+    // rating, undo and change of a shared setting is told by Shared() before
+    // it shows as done, and a restore takes back on every computer the
+    // ratings it drops.
+    bool Sharing() const { return sharing_; }
+    void SetSharing(bool sharing) { sharing_ = sharing; }
+    Store &SharedStore() { return store_; }
+    // The store changed under the tracker (a merge): its settings and cards
+    // read again.
+    void Reload();
+
 signals:
     void Changed();
+    // Something this computer did, to be shared (its device left empty).
+    void Shared(const Progress::Event &event);
     // The progress was replaced by a backup's: ratings made before can no
     // longer be taken back, and today's review is another.
     void Restored();
 
 private:
     void LoadSettings();
+    // Sets a setting the computers sharing the progress share.
+    bool SetShared(const QString &key, const QString &value);
     void LoadCards();
     void OpenExisting();
     void BackUpToday(qint64 now);
@@ -184,6 +200,7 @@ private:
     std::function<qint64()> clock_;
     qint64 backedUpFrom_ = 0, backedUpUntil_ = 0; // the study day last backed up, or tried
     bool backupFailed_ = false;
+    bool sharing_ = false;
     bool unsaved_ = false; // ratings made or taken back since the day's backup was written
     QString backupWarning_;
 };

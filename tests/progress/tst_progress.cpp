@@ -348,7 +348,7 @@ INSERT INTO card VALUES ('%1', 2, '2026-05-13T00:00:00Z', 2.3065, 2.1112, 2, 0, 
     Fixture fixture; // for its clock only
     Tracker tracker(nullptr, path);
     QVERIFY(tracker.Recording());
-    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"4"});
+    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"5"});
     // Each review named, alike in every copy of the store made before.
     QCOMPARE(Rows(path, "SELECT count(DISTINCT uid) FROM review WHERE length(uid) = 32"), QStringList{"2"});
     // Nothing of the log is lost or rewritten: the reviews made before have
@@ -940,7 +940,7 @@ INSERT INTO card VALUES ('补益之剂/升阳益胃汤', 2, '2026-05-11T13:01:00
     QVERIFY(QFile::copy(path, backup));
     Tracker tracker(nullptr, path);
     QVERIFY(tracker.Recording());
-    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"4"});
+    QCOMPARE(Rows(path, "PRAGMA user_version"), QStringList{"5"});
     // Nothing lost or changed: every row as it was, with an identity of its
     // own, the verse's; the one taken back still taken back; the cards as
     // they were, the verse's.
