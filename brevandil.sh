@@ -20,11 +20,12 @@ RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-arphic-umin
 # desktop-file and AppStream validators, the package tools, valgrind, the
 # X library the start-up benchmark reads the window manager's state with, and
 # libfaketime, which moves the clock days on for the progress test, clang with
-# its libFuzzer and sanitizer runtimes for the fuzz targets, and the Orca
-# screen reader.
+# its libFuzzer and sanitizer runtimes for the fuzz targets, the Orca
+# screen reader, and Syncthing, whose two peers on 127.0.0.1 carry the sync
+# test's folder.
 TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-pyatspi weston
     desktop-file-utils appstream dpkg-dev file valgrind python3-xlib faketime clang libclang-rt-14-dev orca opencc xauth
-    chromium poppler-utils"
+    chromium poppler-utils syncthing"
 
 # What the Windows build needs besides: the mingw-w64 cross compilers, Wine
 # to run the tests, NSIS for the installer, Ninja, the tools that unpack and
@@ -130,7 +131,7 @@ test)
     began=$(date +%s)
     timed "Linux release build" build build all -DCMAKE_BUILD_TYPE=Release
     timed "Linux sanitizer build" build build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_SANITIZE=ON
-    timed "fuzz build" build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings fuzz_herbs" \
+    timed "fuzz build" build build-fuzz "fuzz_textindex fuzz_finder fuzz_recitation fuzz_restore fuzz_readings fuzz_herbs fuzz_syncrecords" \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANDIL_FUZZ=ON -DBUILD_TESTING=OFF
     windows_began=$(date +%s)
     timed "Windows build (Qt for Windows is built once per machine)" build_windows

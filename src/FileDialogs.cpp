@@ -64,3 +64,14 @@ QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter
 {
     return Ask(parent, QFileDialog::AcceptOpen, title, QFileInfo(folder).isDir() ? folder : Documents(), filter);
 }
+
+QString AskFolder(QWidget *parent, const QString &title, const QString &folder)
+{
+    QFileDialog dialog(parent, title, QFileInfo(folder).isDir() ? folder : QDir::homePath());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setProxyModel(new ChineseFileList(&dialog));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}

@@ -14,3 +14,7 @@ QString AskSavePath(QWidget *parent, const QString &title, const QString &name, 
 // Asks which file to open, starting in `folder` (by default the user's
 // documents folder); empty when the user cancels.
 QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter, const QString &folder = {});
+
+// Asks for a folder, starting in `folder` (by default the user's home);
+// empty when the user cancels.
+QString AskFolder(QWidget *parent, const QString &title, const QString &folder = {});

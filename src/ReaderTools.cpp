@@ -14,6 +14,8 @@
 #include "TextIndex.h"
 #include "TextZoom.h"
 #include "FileDialogs.h"
+#include "Link.h"
+#include "SyncWindow.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
 #include "Unit1.h"
@@ -152,8 +154,25 @@ Progress::Tracker *ReaderTools::Tracker()
     if (!tracker_) {
         tracker_ = new Progress::Tracker(this);
         places_->StoreAvailable();
+        // Shared with other computers: what they did is merged now.
+        if (!tracker_->Setting(Sync::Link::FolderKey).isEmpty())
+            Link();
     }
     return tracker_;
+}
+
+Sync::Link *ReaderTools::Link()
+{
+    if (!link_)
+        link_ = new Sync::Link(Tracker(), this);
+    return link_;
+}
+
+void ReaderTools::OpenSync()
+{
+    if (!sync_)
+        sync_ = new Sync::SyncWindow(progress_ ? static_cast<QWidget *>(progress_) : form_, Link());
+    sync_->Open();
 }
 
 PracticeWindow *ReaderTools::Practice()
@@ -182,7 +201,10 @@ void ReaderTools::OpenProgress()
             Practice()->OpenKey(key);
         });
         connect(progress_, &ProgressWindow::Review, this, &ReaderTools::OpenReview);
+        connect(progress_, &ProgressWindow::SyncAsked, this, &ReaderTools::OpenSync);
     }
+    if (link_ && link_->On())
+        link_->Merge();
     progress_->Open();
 }
 

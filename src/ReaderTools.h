@@ -16,6 +16,10 @@ class ProgressWindow;
 namespace Progress {
 class Tracker;
 }
+namespace Sync {
+class Link;
+class SyncWindow;
+}
 class QPlainTextEdit;
 class TForm1;
 class ToolPlaces;
@@ -46,6 +50,8 @@ public:
     void OpenReview();
     // The progress window, made on first use.
     void OpenProgress();
+    // The sync window, from the progress window, made on first use.
+    void OpenSync();
     // The 组成 of the formula at the full text's caret, made on first use.
     void OpenComposition();
     // 药物索引, made on first use.
@@ -90,4 +96,9 @@ private:
     QPointer<ComparisonWindow> comparison_;
     Progress::Tracker *tracker_ = nullptr;
     ToolPlaces *places_;
+    // Sharing the progress with other computers: made with the tracker when
+    // it is on, else when the sync window is first opened.
+    Sync::Link *Link();
+    Sync::Link *link_ = nullptr;
+    QPointer<Sync::SyncWindow> sync_;
 };

@@ -468,6 +468,9 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     restore->setObjectName(QStringLiteral("ProgressRestore"));
     auto *exportLog = new QPushButton(QStringLiteral("导出复习记录…"), this);
     exportLog->setObjectName(QStringLiteral("ProgressExport"));
+    auto *sync = new QPushButton(QStringLiteral("同步…"), this);
+    sync->setObjectName(QStringLiteral("ProgressSync"));
+    sync->setToolTip(QStringLiteral("在几台电脑之间同步进度"));
     for (QPushButton *button : findChildren<QPushButton *>()) {
         button->setAutoDefault(false);
         button->setAccessibleName(button->text());
@@ -545,6 +548,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
     settings->addWidget(backup);
     settings->addWidget(restore);
     settings->addWidget(exportLog);
+    settings->addWidget(sync);
     layout->addLayout(settings);
     announcer_ = new Announcer(this);
     scroll_ = new QScrollArea(this);
@@ -564,7 +568,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
 
     // Tab follows the window from top to bottom, left to right.
     QWidget *order[] = {record_, stop_, review, kinds_, map_, retention_, newPerDay_, reviewKinds_[0], reviewKinds_[1],
-                        reviewKinds_[2], backup, restore, exportLog};
+                        reviewKinds_[2], backup, restore, exportLog, sync};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -588,6 +592,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
         }
     });
     connect(exportLog, &QPushButton::clicked, this, &ProgressWindow::Export);
+    connect(sync, &QPushButton::clicked, this, &ProgressWindow::SyncAsked);
     // Settled values only: an edit in progress reschedules nothing.
     retention_->setKeyboardTracking(false);
     newPerDay_->setKeyboardTracking(false);
@@ -849,8 +854,10 @@ void ProgressWindow::Restore(const QString &path)
         for (const Progress::Review &review : missing->mid(std::max<qsizetype>(0, missing->size() - Named)))
             names << QStringLiteral("%1 %2（%3）")
                          .arg(review.formula.section(u'/', -1), Progress::RatingName(review.rating), minute(review.at));
-        lost = missing->isEmpty() ? QStringLiteral("当前的评分备份中都有，不会失去。")
-                                  : QStringLiteral("将失去 %1 次评分：%2%3")
+        // Shared, they are taken back on every computer.
+        lost = missing->isEmpty()      ? QStringLiteral("当前的评分备份中都有，不会失去。")
+               : progress_->Sharing() ? QStringLiteral("将在所有电脑上撤销 %1 次评分：%2%3")
+                                      : QStringLiteral("将失去 %1 次评分：%2%3")
                                         .arg(missing->size())
                                         .arg(missing->size() > Named ? QStringLiteral("…、") : QString())
                                         .arg(names.join(QStringLiteral("、")));

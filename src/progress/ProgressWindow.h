@@ -47,6 +47,8 @@ public:
 signals:
     void Practise(const QString &key, Progress::Kind kind);
     void Review();
+    // 同步…: the window of sharing the progress with other computers.
+    void SyncAsked();
 
 private:
     void ShowRecording();

@@ -199,12 +199,13 @@ bool Store::InsertReview(const Event &event, const QString &device)
     known(9, event.lines);
     known(10, event.linesRight);
     insert.Bind(11, event.stability).Bind(12, event.difficulty).Bind(13, IsoTime(event.due));
-    const QString from = Own(event.device, device);
-    BindDevice(insert, 14, from);
-    if (from.isEmpty())
-        insert.BindNull(15); // this computer's own, come back: its row's place
-    else
+    BindDevice(insert, 14, Own(event.device, device));
+    // Its place in its computer's log, where it was first written (for one
+    // of this computer's own come back, the row it had then).
+    if (event.seq > 0)
         insert.Bind(15, event.seq);
+    else
+        insert.BindNull(15);
     if (!insert.Run() || Db().changes(db_) == 0)
         return false;
     // Taken back before it came here.

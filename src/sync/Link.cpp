@@ -36,6 +36,11 @@ Link::Link(Progress::Tracker *tracker, QObject *parent)
     settle_->setInterval(SettleMs);
     connect(settle_, &QTimer::timeout, this, &Link::Merge);
     connect(tracker_, &Progress::Tracker::Shared, this, &Link::Shared);
+    // Recording stopped (and the store deleted): nothing more shared.
+    connect(tracker_, &Progress::Tracker::Changed, this, [this] {
+        if (folder_ && !tracker_->Recording())
+            Stop();
+    });
     device_ = tracker_->Setting(DeviceKey);
     const QString folder = tracker_->Setting(FolderKey);
     if (!folder.isEmpty() && !device_.isEmpty() && tracker_->Recording()) {
@@ -119,8 +124,13 @@ QString Link::TurnOn(const QString &folder, const QString &name)
 
 void Link::TurnOff()
 {
-    tracker_->SetSharing(false);
     tracker_->SetSetting(FolderKey, QString());
+    Stop();
+}
+
+void Link::Stop()
+{
+    tracker_->SetSharing(false);
     delete watcher_;
     watcher_ = nullptr;
     delete folder_;

@@ -65,6 +65,8 @@ signals:
 
 private:
     void Start(const QString &folder);
+    // Stops writing and reading the folder.
+    void Stop();
     void Shared(Progress::Event event);
     // Writes this computer's file anew from the store.
     QString WriteOwnFile();

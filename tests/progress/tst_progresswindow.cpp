@@ -355,7 +355,7 @@ void TestProgressWindow::mapAndSettings()
     QApplication::setActiveWindow(window);
     map->setFocus();
     QStringList order;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
@@ -363,7 +363,7 @@ void TestProgressWindow::mapAndSettings()
                                  QStringLiteral("ProgressReviewKind1"), QStringLiteral("ProgressReviewKind2"),
                                  QStringLiteral("ProgressReviewKind3"), QStringLiteral("ProgressBackup"),
                                  QStringLiteral("ProgressRestore"), QStringLiteral("ProgressExport"),
-                                 QStringLiteral("ProgressRecord")}));
+                                 QStringLiteral("ProgressSync"), QStringLiteral("ProgressRecord")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ProgressKinds"));
