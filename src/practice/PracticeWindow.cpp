@@ -752,8 +752,9 @@ void PracticeWindow::Show()
     for (const Progress::Kind kind : Progress::Kinds) {
         QPushButton *button = kindButtons_[int(kind)];
         button->setChecked(kind == session_.Kind());
-        // Today's review shows each card in its own drill.
-        button->setEnabled(!session_.InQueue());
+        // Today's review shows each card in its own drill: its button stays
+        // pressed in, the others cannot be chosen.
+        button->setEnabled(!session_.InQueue() || kind == session_.Kind());
     }
     clozeButton_->setVisible(session_.Kind() == Progress::Kind::Composition);
     clozeButton_->setChecked(session_.Cloze());
@@ -906,7 +907,11 @@ void PracticeWindow::Show()
         queueLeft_->setText(QStringLiteral("今日：剩余 %1（复习 %2 · 新 %3）")
                                 .arg(session_.Queue().size())
                                 .arg(session_.Queue().size() - fresh)
-                                .arg(fresh));
+                                .arg(fresh)
+                            // 填空, left on, is how this 组成 card is recalled: said on the card.
+                            + (session_.Kind() == Progress::Kind::Composition && session_.Cloze()
+                                   ? QStringLiteral("　本卡以填空练习（Ctrl+K 改为默写）")
+                                   : QString()));
         queueLeft_->setAccessibleName(queueLeft_->text());
     }
     queueLeft_->setVisible(session_.InQueue());

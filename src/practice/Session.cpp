@@ -335,6 +335,7 @@ QString Session::Rate(int rating, Progress::ReviewInfo info, const DrillState &d
         return QStringLiteral("今日复习完成，此方已评过。");
     const QString key = Key();
     const Progress::Kind kind = kind_;
+    const bool wasNew = progress_->Card(key, kind).IsNew();
     Taken taken{{}, key, kind, cloze_, drill, rating, lines_, formulaCorrect_, formulaChecked_,
                 TimeSpent(), queue_, inQueue_, practised_[int(kind)].contains(key)};
     info.durationMs = taken.spentMs;
@@ -347,6 +348,10 @@ QString Session::Rate(int rating, Progress::ReviewInfo info, const DrillState &d
     if (inQueue_) {
         const Progress::Item item{key, kind};
         queue_.removeOne(item);
+        // A card new or failed: the formula's other cards wait for another
+        // day, as today's review draws them.
+        if (error.isEmpty() && (wasNew || rating == Fsrs::Again))
+            queue_.removeIf([&key, kind](const Progress::Item &other) { return other.key == key && other.kind != kind; });
         if (rating == Fsrs::Again)
             queue_.append(item); // once more at the end of today's review
         if (!LoadQueueHead()) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -386,6 +387,26 @@ Queue Tracker::Today(const QList<Kind> &kinds)
     Refresh();
     const qint64 now = Now();
     const qint64 end = DayEnd(now);
+    // Today's log: the new cards begun count against their kind's limit for
+    // the day; a card whose latest rating today was Again stays in today's
+    // review, after the due ones, whatever window was closed since; and a
+    // formula one of whose cards was new or failed today shows no other card
+    // until tomorrow (its siblings wait: recalled right after it, they would
+    // teach nothing).
+    std::array<int, KindCount> begun{};
+    QList<Item> again;
+    QSet<QString> buried;
+    for (const Review &review : store_.ReviewsSince(DayStart(now))) {
+        if (!review.elapsedDays.has_value() || review.rating == Fsrs::Again)
+            buried.insert(review.formula);
+        if (!kinds.contains(review.kind))
+            continue;
+        begun[int(review.kind)] += !review.elapsedDays.has_value();
+        const Item item{review.formula, review.kind};
+        again.removeOne(item);
+        if (review.rating == Fsrs::Again && keys_.contains(review.formula))
+            again.append(item);
+    }
     struct Due
     {
         double retrievability;
@@ -400,37 +421,41 @@ Queue Tracker::Today(const QList<Kind> &kinds)
             const auto card = cards.constFind(formula.key);
             if (card == cards.cend() || card->IsNew())
                 fresh[int(kind)].append(formula.key);
-            else if (card->due < end)
+            else if (card->due < end && !buried.contains(formula.key))
                 due.append({Fsrs::RetrievabilityAt(*card, now, parameters_), {formula.key, kind}});
         }
     }
     std::stable_sort(due.begin(), due.end(), [](const Due &a, const Due &b) { return a.retrievability < b.retrievability; });
-    // New cards already begun today count against their kind's limit for
-    // the day, and one whose latest rating today was Again stays in today's
-    // review, after the due ones, whatever window was closed since.
-    std::array<int, KindCount> begun{};
-    QList<Item> again;
-    for (const Review &review : store_.ReviewsSince(DayStart(now))) {
-        if (!kinds.contains(review.kind))
-            continue;
-        begun[int(review.kind)] += !review.elapsedDays.has_value();
-        const Item item{review.formula, review.kind};
-        again.removeOne(item);
-        if (review.rating == Fsrs::Again && keys_.contains(review.formula))
-            again.append(item);
-    }
     Queue queue;
+    QSet<QString> taken; // formulas with a card in the queue
     for (const Due &d : due)
-        if (!again.contains(d.item))
+        if (!again.contains(d.item)) {
             queue.items << d.item;
+            taken.insert(d.item.key);
+        }
     queue.items += again;
     queue.reviews = int(queue.items.size());
-    // Then the new ones, a day's worth of each kind, in the text's order.
-    for (const Kind kind : kinds) {
-        const qsizetype room = std::max(0, newPerDay_ - begun[int(kind)]);
-        const QStringList &keys = fresh[int(kind)];
-        for (qsizetype i = 0; i < std::min(room, keys.size()); ++i)
-            queue.items << Item{keys[i], kind};
+    // Then the new ones, a day's worth of each kind in the text's order, the
+    // kinds taking turns, and none of a formula that has a card today.
+    std::array<qsizetype, KindCount> next{};
+    std::array<int, KindCount> room{};
+    for (const Kind kind : kinds)
+        room[int(kind)] = std::max(0, newPerDay_ - begun[int(kind)]);
+    for (bool added = true; added;) {
+        added = false;
+        for (const Kind kind : kinds) {
+            const QStringList &keys = fresh[int(kind)];
+            qsizetype &at = next[int(kind)];
+            while (room[int(kind)] > 0 && at < keys.size() && (taken.contains(keys[at]) || buried.contains(keys[at])))
+                ++at;
+            if (room[int(kind)] == 0 || at == keys.size())
+                continue;
+            queue.items << Item{keys[at], kind};
+            taken.insert(keys[at]);
+            --room[int(kind)];
+            ++at;
+            added = true;
+        }
     }
     queue.fresh = int(queue.items.size()) - queue.reviews;
     for (const Item &item : std::as_const(queue.items))

@@ -194,32 +194,36 @@ void TestDrillUi::keptAndReviewedByKind()
     QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
 
     // Today's review of the verse and the herbs: each card in its own drill,
-    // the choice of drill not the user's until it is done.
+    // its button pressed in and the others not to be chosen until it is done;
+    // the kinds take turns, one formula's cards never on the same day.
+    const QString second = QStringLiteral("补益之剂/升阳益胃汤");
     QCOMPARE(Tracker()->SetReviewKinds({Progress::Kind::Verse, Progress::Kind::Composition}), QString());
     Tracker()->SetNewPerDay(1);
     practice_->OpenQueue(Tracker()->Today());
     QCOMPARE(practice_->QueueItems(), (QList<Progress::Item>{{Sijunzi, Progress::Kind::Verse},
-                                                             {Sijunzi, Progress::Kind::Composition}}));
+                                                             {second, Progress::Kind::Composition}}));
     QCOMPARE(practice_->Kind(), Progress::Kind::Verse);
-    QVERIFY(!Button(QStringLiteral("PracticeKind1"))->isEnabled());
+    QVERIFY(Button(QStringLiteral("PracticeKind1"))->isChecked() && Button(QStringLiteral("PracticeKind1"))->isEnabled());
+    QVERIFY(!Button(QStringLiteral("PracticeKind2"))->isEnabled());
     QTest::keyClick(practice_, Qt::Key_3, Qt::ControlModifier);
     QCOMPARE(practice_->Kind(), Progress::Kind::Verse);
     practice_->RevealAll(true);
     practice_->Rate(3);
     QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
-    QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
-    QVERIFY(practice_->Announced().endsWith(QStringLiteral("下一方：组成：四君子汤，补益之剂第 1 方 · 全书第 1 / 307 方")));
-    Keys(QStringLiteral("人参 白术 茯苓 甘草"));
+    QCOMPARE(practice_->Name(), QStringLiteral("升阳益胃汤"));
+    QVERIFY(Button(QStringLiteral("PracticeKind2"))->isChecked() && !Button(QStringLiteral("PracticeKind1"))->isEnabled());
+    QVERIFY(practice_->Announced().endsWith(QStringLiteral("下一方：组成：升阳益胃汤，补益之剂第 2 方 · 全书第 2 / 307 方")));
+    Keys(QStringLiteral("人参"));
     QTest::keyClick(Field(), Qt::Key_Return);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(Tracker()->Card(Sijunzi, Progress::Kind::Composition).reps, 1);
+    QTest::keyClick(practice_, Qt::Key_3);
+    QCOMPARE(Tracker()->Card(second, Progress::Kind::Composition).reps, 1);
     QCOMPARE(Tracker()->Card(Sijunzi).reps, 1);
     QCOMPARE(Text("PracticeMessage"), QStringLiteral("今日复习完成。"));
     // The last card stays as it was rated, and takes no second rating.
     QVERIFY(!Button(QStringLiteral("PracticeRate3"))->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(practice_, Qt::Key_3);
-    QCOMPARE(Tracker()->Card(Sijunzi, Progress::Kind::Composition).reps, 1);
+    QCOMPARE(Tracker()->Card(second, Progress::Kind::Composition).reps, 1);
     QVERIFY(Button(QStringLiteral("PracticeKind1"))->isEnabled());
     QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
 }

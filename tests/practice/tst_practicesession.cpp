@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("today's review by kind: Again comes back at the end; the last card stays as rated, once")
             << "kind name\nqueue verse composition\nall\nrate 1\nrate 3\nall\nrate 3\nrate 3\nall\nrate 4"
             << "refused | refused | 四君子汤 verse · lines 3/3 · rated 3 · done · 四君子汤 verse reps 2 · "
-               "四君子汤 composition reps 1";
+               "四君子汤 composition reps 0";
         QTest::newRow("today's review done, then on: the user's choice")
             << "kind name\nqueue verse\nall\nrate 3\nnext"
             << "升阳益胃汤 name · lines 0/2 · rated 1 · 四君子汤 verse reps 1";

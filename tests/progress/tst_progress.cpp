@@ -1003,13 +1003,15 @@ void TestProgress::kindsAreCardsOfTheirOwn()
     QCOMPARE(tracker->ReviewKinds(), (QList<Kind>{Kind::Composition, Kind::Name}));
     QCOMPARE(tracker->SetReviewKinds({Kind::Verse, Kind::Composition}), QString());
     // The herbs rated Again come back today; then a day's new ones of each
-    // kind: the verse's nine left (one begun today), the herbs' nine.
+    // kind, the kinds taking turns: the verse's nine left (one begun today),
+    // the herbs' nine, no formula's two cards on one day.
     Queue queue = tracker->Today();
     QCOMPARE(queue.reviews, 1);
     QCOMPARE(queue.items.first(), (Item{first, Kind::Composition}));
     QCOMPARE(queue.fresh, 18);
-    QCOMPARE(queue.items[1], (Item{second, Kind::Verse}));
-    QCOMPARE(queue.items[10], (Item{second, Kind::Composition}));
+    QCOMPARE(queue.items.mid(1, 3), (QList<Item>{{second, Kind::Verse}, {formulas[2].key, Kind::Composition},
+                                                 {formulas[3].key, Kind::Verse}}));
+    QCOMPARE(QSet<QString>(queue.keys.cbegin(), queue.keys.cend()).size(), queue.keys.size());
     QCOMPARE(queue.keys.size(), queue.items.size());
 
     // Each kind's card falls due on its own study day: the herbs, weak, a
