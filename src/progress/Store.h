@@ -231,9 +231,6 @@ private:
     // Works out the cards again from the log: of `formula`'s of `kind`, or of all.
     bool Replay(const Fsrs::Parameters &parameters, const QString *formula, Kind kind = Kind::Verse);
     static Progress::Extent ExtentOf(sqlite3 *db);
-    // Inserts the review of `event` when new (and takes it back when a
-    // tombstone waits for it); true when it was new.
-    bool InsertReview(const Event &event, const QString &device);
     // The shared settings' values worked out again from their changes;
     // true when one of them changed.
     std::optional<bool> SettleSettings(const QString &device);

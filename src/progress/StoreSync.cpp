@@ -178,45 +178,6 @@ bool Store::TakeBack(const QStringList &uids, qint64 now, int offset)
     return true;
 }
 
-bool Store::InsertReview(const Event &event, const QString &device)
-{
-    Statement insert(db_, "INSERT OR IGNORE INTO review(uid, formula, kind, reviewed_at, utc_offset, rating, "
-                          "elapsed_days, duration_ms, lines, lines_right, stability, difficulty, due, device, seq) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, event.uid).Bind(2, event.formula).Bind(3, KindName(event.kind)).Bind(4, IsoTime(event.at));
-    insert.Bind(5, qint64(event.offset)).Bind(6, qint64(event.rating));
-    if (event.elapsedDays)
-        insert.Bind(7, *event.elapsedDays);
-    else
-        insert.BindNull(7);
-    const auto known = [&insert](int i, qint64 value) {
-        if (value >= 0)
-            insert.Bind(i, value);
-        else
-            insert.BindNull(i);
-    };
-    known(8, event.durationMs);
-    known(9, event.lines);
-    known(10, event.linesRight);
-    insert.Bind(11, event.stability).Bind(12, event.difficulty).Bind(13, IsoTime(event.due));
-    BindDevice(insert, 14, Own(event.device, device));
-    // Its place in its computer's log, where it was first written (for one
-    // of this computer's own come back, the row it had then).
-    if (event.seq > 0)
-        insert.Bind(15, event.seq);
-    else
-        insert.BindNull(15);
-    if (!insert.Run() || Db().changes(db_) == 0)
-        return false;
-    // Taken back before it came here.
-    Statement undo(db_, "INSERT OR IGNORE INTO undo(review_id, undone_at) "
-                        "SELECT review.id, tombstone.undone_at FROM review JOIN tombstone ON tombstone.uid = review.uid "
-                        "WHERE review.uid = ?");
-    undo.Bind(1, event.uid);
-    undo.Run();
-    return true;
-}
-
 std::optional<bool> Store::SettleSettings(const QString &device)
 {
     bool changed = false;
@@ -245,6 +206,67 @@ std::optional<bool> Store::SettleSettings(const QString &device)
     return changed;
 }
 
+namespace {
+
+// The statements a merge runs for each event, prepared once.
+struct Merging
+{
+    explicit Merging(sqlite3 *db)
+        : review(db, "INSERT OR IGNORE INTO review(uid, formula, kind, reviewed_at, utc_offset, rating, elapsed_days, "
+                     "duration_ms, lines, lines_right, stability, difficulty, due, device, seq) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        , waiting(db, "INSERT OR IGNORE INTO undo(review_id, undone_at) SELECT review.id, tombstone.undone_at "
+                      "FROM review JOIN tombstone ON tombstone.uid = review.uid WHERE review.uid = ?")
+        , tombstone(db, "INSERT OR IGNORE INTO tombstone(uid, undone_at, utc_offset, device) VALUES (?, ?, ?, ?)")
+        , undo(db, "INSERT OR IGNORE INTO undo(review_id, undone_at) SELECT id, ? FROM review WHERE uid = ?")
+        , card(db, "SELECT formula, kind FROM review WHERE uid = ?")
+        , setting(db, "INSERT INTO setting_change(key, device, value, changed_at, utc_offset) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, device) DO UPDATE SET value = ?3, "
+                      "changed_at = ?4, utc_offset = ?5 WHERE (?4, ?3) > (changed_at, value)")
+        , name(db, "INSERT INTO computer(device, name, named_at) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT(device) DO UPDATE SET name = ?2, named_at = ?3 "
+                   "WHERE named_at IS NULL OR (?3, ?2) > (named_at, name)")
+    {
+    }
+    Statement review, waiting, tombstone, undo, card, setting, name;
+};
+
+// Inserts the review of `event` when new (and takes it back when its
+// tombstone came first); true when it was new.
+bool InsertReview(sqlite3 *db, Merging &merging, const Event &event, const QString &device)
+{
+    Statement &insert = merging.review.Reset();
+    insert.Bind(1, event.uid).Bind(2, event.formula).Bind(3, KindName(event.kind)).Bind(4, IsoTime(event.at));
+    insert.Bind(5, qint64(event.offset)).Bind(6, qint64(event.rating));
+    if (event.elapsedDays)
+        insert.Bind(7, *event.elapsedDays);
+    else
+        insert.BindNull(7);
+    const auto known = [&insert](int i, qint64 value) {
+        if (value >= 0)
+            insert.Bind(i, value);
+        else
+            insert.BindNull(i);
+    };
+    known(8, event.durationMs);
+    known(9, event.lines);
+    known(10, event.linesRight);
+    insert.Bind(11, event.stability).Bind(12, event.difficulty).Bind(13, IsoTime(event.due));
+    BindDevice(insert, 14, Own(event.device, device));
+    // Its place in its computer's log, where it was first written (for one
+    // of this computer's own come back, the row it had then).
+    if (event.seq > 0)
+        insert.Bind(15, event.seq);
+    else
+        insert.BindNull(15);
+    if (!insert.Run() || Db().changes(db) == 0)
+        return false;
+    merging.waiting.Reset().Bind(1, event.uid).Run();
+    return true;
+}
+
+} // namespace
+
 std::optional<Store::Merged> Store::Merge(const QList<Event> &events, const QString &device)
 {
     if (!db_) {
@@ -258,65 +280,62 @@ std::optional<Store::Merged> Store::Merge(const QList<Event> &events, const QStr
     bool ok = true;
     bool settings = false;
     const double retention = StoredParameters().retention;
-    for (const Event &event : events) {
-        switch (event.type) {
-        case Event::Type::Review:
-            if (event.uid.isEmpty() || event.formula.isEmpty() || event.rating < Fsrs::Again || event.rating > Fsrs::Easy)
-                break;
-            if (InsertReview(event, device)) {
-                ++merged.reviews;
-                touched.insert({event.formula, int(event.kind)});
-            }
-            break;
-        case Event::Type::Undo: {
-            if (event.uid.isEmpty())
-                break;
-            Statement tombstone(db_, "INSERT OR IGNORE INTO tombstone(uid, undone_at, utc_offset, device) VALUES (?, ?, ?, ?)");
-            tombstone.Bind(1, event.uid).Bind(2, IsoTime(event.at)).Bind(3, qint64(event.offset));
-            BindDevice(tombstone, 4, Own(event.device, device));
-            ok = tombstone.Run();
-            if (!ok || Db().changes(db_) == 0)
-                break;
-            Statement undo(db_, "INSERT OR IGNORE INTO undo(review_id, undone_at) SELECT id, ? FROM review WHERE uid = ?");
-            undo.Bind(1, IsoTime(event.at)).Bind(2, event.uid);
-            ok = undo.Run();
-            if (!ok || Db().changes(db_) == 0)
-                break;
-            Statement card(db_, "SELECT formula, kind FROM review WHERE uid = ?");
-            card.Bind(1, event.uid);
-            if (card.Next())
-                if (const std::optional<Kind> kind = KindNamed(card.Text(1))) {
-                    ++merged.undone;
-                    touched.insert({card.Text(0), int(*kind)});
+    {
+        Merging merging(db_);
+        for (const Event &event : events) {
+            switch (event.type) {
+            case Event::Type::Review:
+                if (event.uid.isEmpty() || event.formula.isEmpty() || event.rating < Fsrs::Again
+                    || event.rating > Fsrs::Easy)
+                    break;
+                if (InsertReview(db_, merging, event, device)) {
+                    ++merged.reviews;
+                    touched.insert({event.formula, int(event.kind)});
                 }
-            break;
-        }
-        case Event::Type::Setting: {
-            if (!IsSharedSetting(event.key) || event.device.isEmpty())
                 break;
-            // Each computer's latest change is kept.
-            Statement change(db_, "INSERT INTO setting_change(key, device, value, changed_at, utc_offset) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, device) DO UPDATE SET value = ?3, "
-                                  "changed_at = ?4, utc_offset = ?5 WHERE (?4, ?3) > (changed_at, value)");
-            change.Bind(1, event.key).Bind(2, event.device == device ? QStringLiteral("") : event.device);
-            change.Bind(3, event.value).Bind(4, IsoTime(event.at)).Bind(5, qint64(event.offset));
-            ok = change.Run();
-            settings = settings || (ok && Db().changes(db_) > 0);
-            break;
-        }
-        case Event::Type::Name: {
-            if (event.device.isEmpty() || event.device == device)
+            case Event::Type::Undo: {
+                if (event.uid.isEmpty())
+                    break;
+                Statement &tombstone = merging.tombstone.Reset();
+                tombstone.Bind(1, event.uid).Bind(2, IsoTime(event.at)).Bind(3, qint64(event.offset));
+                BindDevice(tombstone, 4, Own(event.device, device));
+                ok = tombstone.Run();
+                if (!ok || Db().changes(db_) == 0)
+                    break;
+                ok = merging.undo.Reset().Bind(1, IsoTime(event.at)).Bind(2, event.uid).Run();
+                if (!ok || Db().changes(db_) == 0)
+                    break;
+                Statement &card = merging.card.Reset().Bind(1, event.uid);
+                if (card.Next())
+                    if (const std::optional<Kind> kind = KindNamed(card.Text(1))) {
+                        ++merged.undone;
+                        touched.insert({card.Text(0), int(*kind)});
+                    }
                 break;
-            Statement name(db_, "INSERT INTO computer(device, name, named_at) VALUES (?1, ?2, ?3) "
-                                "ON CONFLICT(device) DO UPDATE SET name = ?2, named_at = ?3 "
-                                "WHERE named_at IS NULL OR (?3, ?2) > (named_at, name)");
-            name.Bind(1, event.device).Bind(2, event.value.left(100)).Bind(3, IsoTime(event.at));
-            ok = name.Run();
-            break;
+            }
+            case Event::Type::Setting: {
+                if (!IsSharedSetting(event.key) || event.device.isEmpty())
+                    break;
+                // Each computer's latest change is kept.
+                Statement &change = merging.setting.Reset();
+                change.Bind(1, event.key).Bind(2, event.device == device ? QStringLiteral("") : event.device);
+                change.Bind(3, event.value).Bind(4, IsoTime(event.at)).Bind(5, qint64(event.offset));
+                ok = change.Run();
+                settings = settings || (ok && Db().changes(db_) > 0);
+                break;
+            }
+            case Event::Type::Name: {
+                if (event.device.isEmpty() || event.device == device)
+                    break;
+                Statement &name = merging.name.Reset();
+                name.Bind(1, event.device).Bind(2, event.value.left(100)).Bind(3, IsoTime(event.at));
+                ok = name.Run();
+                break;
+            }
+            }
+            if (!ok)
+                break;
         }
-        }
-        if (!ok)
-            break;
     }
     if (ok && settings) {
         const std::optional<bool> changed = SettleSettings(device);
@@ -324,9 +343,9 @@ std::optional<Store::Merged> Store::Merge(const QList<Event> &events, const QStr
         merged.settings = changed.value_or(false);
     }
     // The cards touched, worked out again; all of them when the retention
-    // they are scheduled for changed.
+    // they are scheduled for changed, or when most are touched.
     const Fsrs::Parameters parameters = StoredParameters();
-    if (ok && !qFuzzyCompare(parameters.retention, retention)) {
+    if (ok && (!qFuzzyCompare(parameters.retention, retention) || touched.size() > 100)) {
         ok = Replay(parameters, nullptr);
     } else {
         for (auto it = touched.cbegin(); ok && it != touched.cend(); ++it)
