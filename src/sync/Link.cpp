@@ -19,6 +19,9 @@ namespace {
 // Changes in the folder come in bursts (a service writes a file in pieces):
 // merged once they pause this long.
 constexpr int SettleMs = 400;
+// A folder on a network share may tell of no change: looked at this often
+// all the same (with nothing new, a look costs a listing of the folder).
+constexpr int LookAgainMs = 2 * 60 * 1000;
 
 QString Minute(qint64 time)
 {
@@ -31,10 +34,13 @@ Link::Link(Progress::Tracker *tracker, QObject *parent)
     : QObject(parent)
     , tracker_(tracker)
     , settle_(new QTimer(this))
+    , look_(new QTimer(this))
 {
     settle_->setSingleShot(true);
     settle_->setInterval(SettleMs);
     connect(settle_, &QTimer::timeout, this, &Link::Merge);
+    look_->setInterval(LookAgainMs);
+    connect(look_, &QTimer::timeout, this, &Link::Merge);
     connect(tracker_, &Progress::Tracker::Shared, this, &Link::Shared);
     // Recording stopped (and the store deleted): nothing more shared.
     connect(tracker_, &Progress::Tracker::Changed, this, [this] {
@@ -91,6 +97,7 @@ void Link::Start(const QString &folder)
         settle_->start();
     });
     connect(watcher_, &QFileSystemWatcher::fileChanged, settle_, qOverload<>(&QTimer::start));
+    look_->start();
 }
 
 QString Link::TurnOn(const QString &folder, const QString &name)
@@ -136,6 +143,7 @@ void Link::Stop()
     delete folder_;
     folder_ = nullptr;
     settle_->stop();
+    look_->stop();
     problems_.clear();
     report_.clear();
     emit Updated();

@@ -79,6 +79,7 @@ private:
     Folder *folder_ = nullptr;
     QFileSystemWatcher *watcher_ = nullptr;
     QTimer *settle_ = nullptr;
+    QTimer *look_ = nullptr;
     bool ownLost_ = false; // an event could not be added to the own file
     QStringList problems_;
     QString report_;
