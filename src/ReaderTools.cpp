@@ -59,6 +59,9 @@ ReaderTools::ReaderTools(TForm1 *form)
                        [this](const QString &key) { return Tracker()->Setting(key); },
                        [this](const QString &key, const QString &value) { Tracker()->SetSetting(key, value); }});
     places_->SetKeepClear([this] { return CaretArea(); });
+    // Tooltips (the readings', the herbs') in the face of the reader's own
+    // windows, at a size that reads as easily as the text.
+    QApplication::setFont(Face(QStringLiteral("微软雅黑"), 14), "QTipLabel");
     // Each character's place as drawn, for magnifiers and mouse review.
     PlainTextAccessible::Install({form->Memo1, form->Memo2});
     for (QPlainTextEdit *edit : {form->Memo1, form->Memo2}) {

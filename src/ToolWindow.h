@@ -56,6 +56,26 @@ inline void ShowBesideOwner(QWidget *window, bool activate = true)
         window->activateWindow();
 }
 
+// `text` as a label shows it, so that a file path in it breaks, where it
+// must, only after a folder's separator: never after a drive's colon, which
+// would leave `C:` alone at a line's end (a word joiner, U+2060, holds it to
+// what follows; a zero-width space, U+200B, lets a line end after a
+// backslash). The label's accessible name is the text itself.
+inline QString PathBreaks(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size() + text.size() / 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        shown += text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] == u':' && (next == u'\\' || next == u'/'))
+            shown += QChar(0x2060);
+        else if (text[i] == u'\\' && !next.isNull())
+            shown += QChar(0x200B);
+    }
+    return shown;
+}
+
 // Says `message` to a screen reader without moving the focus: as the new
 // description of `widget`, which has the focus; screen readers read out a
 // change of the focused control's description. Cleared first, so that the

@@ -1,5 +1,6 @@
 #include "ComparisonWindow.h"
 
+#include "Colours.h"
 #include "Composition.h"
 #include "ToolWindow.h"
 
@@ -72,8 +73,10 @@ void ComparisonWindow::Open(const QStringList &keys)
             // Heard as what it says of the formula, not as an empty cell.
             item->setData(Qt::AccessibleTextRole, has ? QStringLiteral("%1有%2").arg(names[f], herbs[row])
                                                       : QStringLiteral("%1无%2").arg(names[f], herbs[row]));
-            if (count[herbs[row]] == formulas.size())
+            if (count[herbs[row]] == formulas.size()) {
                 item->setBackground(QColor(0xe8, 0xf1, 0xe4));
+                item->setForeground(Colours::DarkText);
+            }
             table_->setItem(row, f, item);
         }
     }

@@ -1,6 +1,7 @@
 #include "FindWindow.h"
 
 #include "ComparisonTray.h"
+#include "Colours.h"
 #include "ToolWindow.h"
 
 #include <QAbstractListModel>
@@ -142,18 +143,24 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // The current row on the palette's highlight, whatever the style would
+        // draw there (some draw a pale one of their own): the text below is
+        // drawn in the palette's colour for it.
+        const bool selected = option.state & QStyle::State_Selected;
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
+        plain.state &= ~QStyle::State_Selected;
         QStyle *style = plain.widget ? plain.widget->style() : nullptr;
         if (style)
             style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+        const QPalette &palette = option.palette;
+        if (selected)
+            painter->fillRect(option.rect, palette.brush(QPalette::Highlight));
 
         const FindResult &result = model_->Results().at(index.row());
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette &palette = option.palette;
         const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
-        const QColor dim = selected ? text : palette.color(QPalette::PlaceholderText);
+        const QColor dim = Colours::Secondary(text, palette.color(selected ? QPalette::Highlight : QPalette::Base));
         const int height = option.fontMetrics.height() + 6;
         QRect row = option.rect.adjusted(6, 0, -6, 0);
         row.setHeight(height);
@@ -166,14 +173,14 @@ public:
             return;
         }
         const auto [heading, detail] = Heading(result);
-        const QString name = (model_->Compared(result) ? QStringLiteral("✓ ") : QString()) + heading;
-        const QColor markColour = selected ? palette.color(QPalette::Base) : QColor(0xff, 0xe0, 0x80);
-        const QColor markedText = selected ? palette.color(QPalette::Text) : text;
+        const QString chosen = model_->Compared(result) ? QStringLiteral("✓ ") : QString();
+        const QColor markColour = Colours::MarkBackground, markedText = Colours::DarkText;
         painter->setPen(dim);
         painter->drawText(row, Qt::AlignVCenter | Qt::AlignRight, detail);
-        // A name matched in pinyin has the characters that matched marked.
+        // A name matched in pinyin has the characters that matched marked,
+        // counted after the mark of a chosen row.
         const bool nameMarked = result.kind != FindResult::Line && result.markLength > 0;
-        DrawMarked(painter, row, option.fontMetrics, name, nameMarked ? result.mark : 0,
+        DrawMarked(painter, row, option.fontMetrics, chosen + heading, nameMarked ? int(chosen.size()) + result.mark : 0,
                    nameMarked ? result.markLength : 0, text, markColour, markedText);
 
         if (result.kind == FindResult::Line) {

@@ -425,8 +425,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
 
 void PracticeWindow::ShowProgress()
 {
-    recording_->setText(progress_->RecordingText());
-    recording_->setAccessibleName(recording_->text());
+    recording_->setText(PathBreaks(progress_->RecordingText()));
+    recording_->setAccessibleName(progress_->RecordingText());
     record_->setVisible(!progress_->Recording());
 }
 
@@ -745,7 +745,10 @@ void PracticeWindow::Show()
     const bool named = showing && !(session_.Kind() == Progress::Kind::Name && drill_->HidesName());
     title_->setText(named ? session_.Name() : showing ? QStringLiteral("？") : QString());
     // The title says the formula too: it is what a screen reader says first.
-    const QString kindTitle = Progress::KindTitle(session_.Kind());
+    // A drill's names the practice as well, never to be taken for the 组成
+    // window's on a taskbar.
+    const QString kindTitle = verse ? Progress::KindTitle(session_.Kind())
+                                    : QStringLiteral("背诵 · %1").arg(Progress::KindTitle(session_.Kind()));
     setWindowTitle(named ? QStringLiteral("%1：%2").arg(kindTitle, session_.Name()) : kindTitle);
     setAccessibleName(windowTitle());
     title_->setAccessibleName(named ? QStringLiteral("方名：%1").arg(session_.Name()) : QStringLiteral("方名"));

@@ -659,8 +659,8 @@ void ProgressWindow::Say(const QString &message)
 
 void ProgressWindow::ShowRecording()
 {
-    recording_->setText(progress_->RecordingText());
-    recording_->setAccessibleName(recording_->text());
+    recording_->setText(PathBreaks(progress_->RecordingText()));
+    recording_->setAccessibleName(progress_->RecordingText());
     record_->setVisible(!progress_->Recording());
     stop_->setVisible(progress_->Recording());
 }

@@ -82,7 +82,7 @@ void TestDrillUi::herbsTypedRatedAndTakenBack()
     QCOMPARE(practice_->Kind(), Progress::Kind::Verse);
     QTest::keyClick(practice_, Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
-    QCOMPARE(practice_->windowTitle(), QStringLiteral("组成：四君子汤"));
+    QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵 · 组成：四君子汤"));
     QVERIFY(Button(QStringLiteral("PracticeKind2"))->isChecked());
     QCOMPARE(QApplication::focusWidget(), Field());
     QVERIFY(practice_->Announced().startsWith(QStringLiteral("组成：四君子汤，补益之剂第 1 方")));
@@ -162,7 +162,7 @@ void TestDrillUi::nameAsked()
     QVERIFY(Open(QStringLiteral("四君子汤")));
     QTest::keyClick(practice_, Qt::Key_3, Qt::ControlModifier);
     // Nothing shown or said names it before the check.
-    QCOMPARE(practice_->windowTitle(), QStringLiteral("方名"));
+    QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵 · 方名"));
     QCOMPARE(Text("PracticeName"), QStringLiteral("？"));
     QVERIFY(!practice_->Announced().contains(QStringLiteral("四君子")));
     QVERIFY(Spoken("DrillVerse").startsWith(QStringLiteral("诗句：第1句：（方名）中和义")));
@@ -171,11 +171,11 @@ void TestDrillUi::nameAsked()
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(practice_->Announced(), QStringLiteral("方名：四君子汤，对。请评分，建议：良好 · 2天"));
     QCOMPARE(Text("PracticeSessionCount"), QStringLiteral("本次：1 方，方名 1 / 1"));
-    QCOMPARE(practice_->windowTitle(), QStringLiteral("方名：四君子汤"));
+    QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵 · 方名：四君子汤"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(Tracker()->Card(Sijunzi, Progress::Kind::Name).reps, 1);
     // The next formula asked in its turn, its name hidden.
-    QCOMPARE(practice_->windowTitle(), QStringLiteral("方名"));
+    QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵 · 方名"));
     QVERIFY(!practice_->Announced().contains(QStringLiteral("升阳益胃")));
 }
 

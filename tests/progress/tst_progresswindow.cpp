@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -382,7 +383,7 @@ void TestProgressWindow::mapAndSettings()
     QTest::keyClick(kinds, Qt::Key_Tab);
     QTest::keyClick(map, Qt::Key_Return);
     QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
-    QCOMPARE(practice_->windowTitle(), QStringLiteral("组成：") + map->currentItem()->data(Qt::AccessibleTextRole).toString().section(u'，', 0, 0));
+    QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵 · 组成：") + map->currentItem()->data(Qt::AccessibleTextRole).toString().section(u'，', 0, 0));
     auto *herbs = window->findChild<QCheckBox *>(QStringLiteral("ProgressReviewKind2"));
     QVERIFY(!herbs->isChecked());
     herbs->click();
@@ -420,9 +421,22 @@ void TestProgressWindow::turnOnAndOff()
     const QString path = root_ + QStringLiteral("/Kestrova/brevandil/progress.sqlite");
     QVERIFY(QFileInfo::exists(path));
     const QString shown = QDir::toNativeSeparators(path); // as the system writes it
-    QCOMPARE(status->text(), QStringLiteral("进度记录在 %1").arg(shown));
+    QCOMPARE(status->accessibleName(), QStringLiteral("进度记录在 %1").arg(shown));
     QVERIFY(!record->isVisible());
-    QVERIFY(practice_->findChild<QLabel *>(QStringLiteral("PracticeRecording"))->text().contains(shown));
+    auto *practiceStatus = practice_->findChild<QLabel *>(QStringLiteral("PracticeRecording"));
+    QVERIFY(practiceStatus->accessibleName().contains(shown));
+    // Where the path may break as the labels lay it out: never inside a
+    // name, nor after a drive's colon.
+    for (const QLabel *label : {status, practiceStatus}) {
+        const QString text = label->text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        const qsizetype from = text.indexOf(QDir::toNativeSeparators(root_).left(2));
+        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary())
+            if (at > from + 1)
+                QVERIFY2(text[at - 1] != u':' && text[at - 1] != QChar(0x2060)
+                             && !(text[at - 1].isLetterOrNumber() && text[at].isLetterOrNumber()),
+                         qPrintable(QStringLiteral("%1 | %2").arg(text.left(at), text.mid(at))));
+    }
     QVERIFY(!practice_->findChild<QPushButton *>(QStringLiteral("PracticeRecord"))->isVisible());
 
     // Stopping asks first, naming the file; No keeps it.
