@@ -380,6 +380,12 @@ void TestFind::herbByStandardName()
     for (const QTextEdit::ExtraSelection &selection : Form1->Memo2->extraSelections())
         highlighted << selection.cursor.selectedText();
     QVERIFY(highlighted.contains(QStringLiteral("术")));
+    // Another name of a herb finds it alike: 山萸肉 the 山萸 of 金匮肾气丸.
+    Type(QStringLiteral("山萸肉"));
+    const auto other = std::find_if(find->Results().cbegin(), find->Results().cend(),
+                                    [](const FindResult &r) { return r.name == QStringLiteral("金匮肾气丸"); });
+    QVERIFY(other != find->Results().cend());
+    QCOMPARE(other->herb, QStringLiteral("山萸（山茱萸）"));
 }
 
 void TestFind::herbInAnyScript_data()

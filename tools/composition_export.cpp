@@ -7,6 +7,11 @@
 //                                          each, tab-separated: line (1-based),
 //                                          column, length, kind (herb, taken,
 //                                          name), formula, herbs (、)
+//        composition-export --herbs        every herb of every formula, a line
+//                                          each, tab-separated: formula, base,
+//                                          herb, written, line (1-based, or
+//                                          empty), adjunct (用法 or empty),
+//                                          alternatives (原干地黄、或白芍)
 #include "Composition.h"
 
 #include <QCoreApplication>
@@ -36,11 +41,15 @@ int main(int argc, char **argv)
         for (const Composition::Formula &formula : table.formulas) {
             for (const Composition::Named &named : formula.names)
                 row(named.span, "name", named.formula, QString());
-            const auto own = [&formula](const Composition::Herb &herb) {
-                // A derived formula's own spans are those of what it adds.
-                return !formula.Derived() || formula.base.isEmpty()
-                       || std::any_of(formula.plus.cbegin(), formula.plus.cend(),
-                                      [&herb](const Composition::Herb &h) { return h.name == herb.name; });
+            // A derived formula's own spans are those its base has not for
+            // the herb: what it adds, and what its own verse names again.
+            const Composition::Formula *base = table.Find(formula.base);
+            const auto own = [base](const Composition::Herb &herb) {
+                if (!base)
+                    return true;
+                return std::none_of(base->herbs.cbegin(), base->herbs.cend(), [&herb](const Composition::Herb &h) {
+                    return h.name == herb.name && h.span == herb.span;
+                });
             };
             QList<Composition::Span> done;
             for (const QList<Composition::Herb> *list : {&formula.herbs, &formula.minus}) {
@@ -57,6 +66,21 @@ int main(int argc, char **argv)
                 }
             }
         }
+        csv = rows.toUtf8();
+    } else if (arguments.value(0) == QLatin1String("--herbs")) {
+        arguments.removeFirst();
+        QString rows;
+        for (const Composition::Formula &formula : table.formulas)
+            for (const Composition::Herb &herb : formula.herbs) {
+                QStringList alternatives;
+                for (const Composition::Alternative &alternative : herb.alternatives)
+                    alternatives << (alternative.source ? QStringLiteral("原") : QStringLiteral("或")) + alternative.name;
+                rows += QStringList{formula.key, formula.base, herb.name, herb.written,
+                                    herb.span ? QString::number(herb.span->line + 1) : QString(),
+                                    herb.adjunct ? QStringLiteral("用法") : QString(), alternatives.join(u'、')}
+                            .join(u'\t')
+                        + u'\n';
+            }
         csv = rows.toUtf8();
     } else {
         csv = Composition::Csv(table).toUtf8();

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace Composition {
 
@@ -55,27 +57,149 @@ QString TitleNumber(QStringView line)
     return stop > 0 ? line.left(stop).toString() : QString();
 }
 
-// A formula by its key, or by its name: in `category` first, else the only
-// one of that name.
-const Formula *Resolve(const Table &table, const QString &category, const QString &name)
+// What a token of the data says of herbs, a line of the data, and what the
+// reader makes of them before the formulas are put together.
+struct Item
 {
-    if (name.contains(u'/'))
-        return table.Find(name);
-    if (const Formula *same = table.Find(category + u'/' + name))
-        return same;
-    const Formula *found = nullptr;
-    for (const Formula &f : table.formulas)
-        if (f.name == name) {
-            if (found)
-                return nullptr;
-            found = &f;
+    enum class Kind { Herbs, Whole, Name };
+    Kind kind = Kind::Herbs;
+    QChar sign;          // '+' added, '-' taken away, or none
+    QList<Herb> herbs;   // Herbs: each with its written characters and span
+    bool untied = false; // Herbs: "=~", not named by the verse
+    QString formula;     // Whole, Name: the formula named, as the data writes it
+    std::optional<Span> span;
+};
+
+struct Row
+{
+    int number = 0; // of the data's line
+    Formula formula;
+    QString baseName;
+    QList<Item> items;
+    enum class State { Waiting, Resolving, Done, Failed };
+    State state = State::Waiting;
+};
+
+// A herb's name in the data: NAME, NAME（用法） for an adjunct of the
+// directions, then |原ALT (the source's) or |或ALT (another textbook's).
+bool ParseHerbName(const QString &token, Herb &herb, QString &why)
+{
+    const QStringList parts = token.split(u'|');
+    QString name = parts.first();
+    static const QString adjunct = QStringLiteral("（用法）");
+    if (name.endsWith(adjunct)) {
+        herb.adjunct = true;
+        name.chop(adjunct.size());
+    }
+    static const QRegularExpression sigils(QStringLiteral("[=~#@+|（）()、]"));
+    const auto plain = [](const QString &n) { return !n.isEmpty() && !n.contains(sigils); };
+    if (!plain(name)) {
+        why = QStringLiteral("cannot read the herb's name in %1").arg(token);
+        return false;
+    }
+    herb.name = name;
+    for (qsizetype k = 1; k < parts.size(); ++k) {
+        const QString &part = parts[k];
+        if (!part.startsWith(u'原') && !part.startsWith(u'或')) {
+            why = QStringLiteral("%1: say whose the alternative is, 原 (the formula's source) or 或 (another textbook): |原%2")
+                      .arg(token, part);
+            return false;
         }
-    return found;
+        const Alternative alternative{part.mid(1), part.startsWith(u'原')};
+        if (!plain(alternative.name) || alternative.name == name || herb.alternatives.contains(alternative)) {
+            why = QStringLiteral("cannot read the alternative in %1").arg(token);
+            return false;
+        }
+        herb.alternatives.append(alternative);
+    }
+    return true;
+}
+
+// The synonyms' file: "正名: 别名、别名  # why", a line each.
+void ReadSynonyms(Table &table, const QString &data)
+{
+    QSet<QString> herbs;
+    for (const Formula &formula : table.formulas)
+        for (const Herb &herb : formula.herbs)
+            herbs.insert(herb.name);
+    const QStringList rows = QString(data).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    const auto fail = [&table](int number, const QString &what) {
+        table.errors << QStringLiteral("synonyms.txt:%1: %2").arg(number).arg(what);
+    };
+    QSet<QString> standard;
+    for (int number = 1; number <= rows.size(); ++number) {
+        const QString row = rows[number - 1].trimmed();
+        if (row.isEmpty() || row.startsWith(u'#'))
+            continue;
+        static const QRegularExpression comment(QStringLiteral("\\s#"));
+        const QRegularExpressionMatch match = comment.match(row);
+        const QString entry = match.hasMatch() ? row.left(match.capturedStart()).trimmed() : row;
+        const QString reason = match.hasMatch() ? row.mid(match.capturedEnd()).trimmed() : QString();
+        const qsizetype colon = entry.indexOf(u':');
+        if (colon <= 0) {
+            fail(number, QStringLiteral("no ':' after the standard name"));
+            continue;
+        }
+        Synonym synonym{entry.left(colon).trimmed(), entry.mid(colon + 1).trimmed().split(u'、', Qt::SkipEmptyParts), reason};
+        for (QString &alias : synonym.aliases)
+            alias = alias.trimmed();
+        if (reason.isEmpty()) {
+            fail(number, QStringLiteral("%1: say why (after '#')").arg(synonym.herb));
+            continue;
+        }
+        if (!herbs.contains(synonym.herb)) {
+            fail(number, QStringLiteral("%1 is no herb of the data").arg(synonym.herb));
+            continue;
+        }
+        if (standard.contains(synonym.herb)) {
+            fail(number, QStringLiteral("%1 has a line already").arg(synonym.herb));
+            continue;
+        }
+        bool ok = !synonym.aliases.isEmpty();
+        if (!ok)
+            fail(number, QStringLiteral("%1: no other name").arg(synonym.herb));
+        for (const QString &alias : std::as_const(synonym.aliases)) {
+            if (herbs.contains(alias)) {
+                fail(number, QStringLiteral("%1 is a herb's standard name, not another name of %2").arg(alias, synonym.herb));
+                ok = false;
+            } else if (alias.contains(QRegularExpression(QStringLiteral("[\\s:#|=~@+]"))) || synonym.aliases.count(alias) > 1) {
+                fail(number, QStringLiteral("cannot read %1").arg(alias));
+                ok = false;
+            }
+        }
+        if (!ok)
+            continue;
+        standard.insert(synonym.herb);
+        for (const QString &alias : std::as_const(synonym.aliases))
+            table.byAlias[alias] << synonym.herb;
+        table.synonyms.append(synonym);
+    }
 }
 
 } // namespace
 
-Table Read(const QString &data, const QString &fullText)
+QString Herb::Shown() const
+{
+    QString shown = name;
+    if (!alternatives.isEmpty()) {
+        QStringList others;
+        for (const Alternative &alternative : alternatives)
+            others << (alternative.source ? QStringLiteral("原方") : QStringLiteral("或用")) + alternative.name;
+        shown += u'（' + others.join(u'，') + u'）';
+    }
+    return shown;
+}
+
+QStringList Table::HerbsNamed(const QString &name) const
+{
+    for (const Formula &formula : formulas)
+        for (const Herb &herb : formula.herbs)
+            if (herb.name == name)
+                return {name};
+    return byAlias.value(name);
+}
+
+Table Read(const QString &data, const QString &fullText, const QString &synonyms)
 {
     Table table;
     const QString text = QString(fullText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -93,43 +217,49 @@ Table Read(const QString &data, const QString &fullText)
             added[formula++] = marker;
     }
 
-    QString category;
-    int current = -1;                 // the formula of the text whose verse the lines describe
-    QList<Span> claimed;              // herb spans of that verse so far
     const auto fail = [&table](int number, const QString &what) {
         table.errors << QStringLiteral("composition.txt:%1: %2").arg(number).arg(what);
     };
-    const QStringList rows = QString(data).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
-    for (int number = 1; number <= rows.size(); ++number) {
-        QString row = rows[number - 1].trimmed();
-        if (row.startsWith(QStringLiteral("## "))) {
-            category = row.mid(3).trimmed();
+
+    // First every line as it stands: its formula, and what each token names
+    // in the verse it describes.
+    QList<Row> rows;
+    QSet<QString> keys;
+    QString category;
+    int current = -1;    // the formula of the text whose verse the lines describe
+    QList<Span> claimed; // herb spans of that verse so far
+    const QStringList lines = QString(data).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (int number = 1; number <= lines.size(); ++number) {
+        QString line = lines[number - 1].trimmed();
+        if (line.startsWith(QStringLiteral("## "))) {
+            category = line.mid(3).trimmed();
             current = -1;
             continue;
         }
         // A comment begins with '#' at the start or after a space; a '#'
         // right after a written form says which of its occurrences.
         static const QRegularExpression comment(QStringLiteral("(^|\\s)#"));
-        if (const QRegularExpressionMatch match = comment.match(row); match.hasMatch())
-            row.truncate(match.capturedStart());
-        row = row.trimmed();
-        if (row.isEmpty())
+        if (const QRegularExpressionMatch match = comment.match(line); match.hasMatch())
+            line.truncate(match.capturedStart());
+        line = line.trimmed();
+        if (line.isEmpty())
             continue;
-        const qsizetype colon = row.indexOf(u':');
+        const qsizetype colon = line.indexOf(u':');
         if (colon <= 0) {
             fail(number, QStringLiteral("no ':' after the formula's name"));
             continue;
         }
-        QString head = row.left(colon).trimmed();
-        const QStringList tokens = row.mid(colon + 1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        Formula formula;
+        QString head = line.left(colon).trimmed();
+        const QStringList tokens = line.mid(colon + 1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        Row row;
+        row.number = number;
+        Formula &formula = row.formula;
         formula.category = category;
         // NAME: a formula of the text; NAME<BASE: one its verse defines on
         // BASE; NAME<: one its verse names and lists in full.
-        QString baseName;
         bool named = false;
         if (const qsizetype lt = head.indexOf(u'<'); lt > 0) {
-            baseName = head.mid(lt + 1).trimmed();
+            row.baseName = head.mid(lt + 1).trimmed();
             head = head.left(lt).trimmed();
             named = true;
         }
@@ -149,7 +279,7 @@ Table Read(const QString &data, const QString &fullText)
             fail(number, QStringLiteral("%1 is derived before any formula of the text").arg(head));
             continue;
         }
-        if (table.byKey.contains(formula.key)) {
+        if (keys.contains(formula.key)) {
             fail(number, QStringLiteral("%1 is described twice").arg(formula.key));
             continue;
         }
@@ -180,7 +310,11 @@ Table Read(const QString &data, const QString &fullText)
             }
             return places[std::max(1, written.occurrence) - 1];
         };
+        // A derived formula may name again what its verse already ties to
+        // its base's herbs (败毒散's 姜 and 薄荷, from 人参败毒散's line).
         const auto claim = [&](const Span &span, const QString &what) {
+            if (named && claimed.contains(span))
+                return true;
             for (const Span &other : std::as_const(claimed))
                 if (other.line == span.line && other.column < span.column + span.length
                     && span.column < other.column + other.length) {
@@ -191,116 +325,155 @@ Table Read(const QString &data, const QString &fullText)
             return true;
         };
 
-        QList<Herb> herbs, plus, minus;
-        QStringList withWhole; // +@formula: all of another formula's herbs
         bool ok = true;
         for (const QString &token : tokens) {
+            Item item;
             // 名=W names this formula, 名@OTHER=W another.
             if (token.startsWith(QStringLiteral("名="))
                 || (token.startsWith(QStringLiteral("名@")) && token.indexOf(u'=') > 2)) {
                 const qsizetype equals = token.indexOf(u'=');
-                const QString target = equals == 1 ? formula.key : token.mid(2, equals - 2);
-                if (const auto span = place(ParseWritten(token.mid(equals + 1))))
-                    formula.names.append({*span, target});
-                else
+                item.kind = Item::Kind::Name;
+                item.formula = equals == 1 ? formula.key : token.mid(2, equals - 2);
+                item.span = place(ParseWritten(token.mid(equals + 1)));
+                if (!item.span)
                     ok = false;
+                else
+                    formula.names.append({*item.span, item.formula});
+                row.items.append(item);
                 continue;
             }
             QString body = token;
-            const QChar sign = body.front() == u'+' || body.front() == u'-' ? body.front() : QChar();
-            if (!sign.isNull())
+            if (body.front() == u'+' || body.front() == u'-') {
+                item.sign = body.front();
                 body.remove(0, 1);
-            if (sign.isNull() != baseName.isEmpty()) {
-                fail(number, sign.isNull()
-                                 ? QStringLiteral("%1: a derived formula's herbs are added (+) or taken away (-): %2").arg(head, token)
-                                 : QStringLiteral("%1: only a formula built on another adds or takes away: %2").arg(head, token));
+            }
+            if (!item.sign.isNull() && !named) {
+                fail(number, QStringLiteral("%1: only a formula built on another adds or takes away: %2").arg(head, token));
                 ok = false;
                 continue;
             }
             const qsizetype equals = body.indexOf(u'=');
             const QString names = equals >= 0 ? body.left(equals) : body;
-            QString writtenToken = equals >= 0 ? body.mid(equals + 1) : names;
+            const QString writtenToken = equals >= 0 ? body.mid(equals + 1) : names;
             if (names.startsWith(u'@')) {
                 // Another formula's herbs, named in the verse by `writtenToken`.
-                withWhole << names.mid(1);
-                if (equals >= 0 && writtenToken != u'~') {
-                    if (const auto span = place(ParseWritten(writtenToken)))
-                        formula.names.append({*span, names.mid(1)});
-                    else
-                        ok = false;
+                if (item.sign != u'+' || row.baseName.isEmpty()) {
+                    fail(number, QStringLiteral("%1: only a formula built on another takes another's herbs (+@): %2")
+                                     .arg(head, token));
+                    ok = false;
+                    continue;
                 }
+                item.kind = Item::Kind::Whole;
+                item.formula = names.mid(1);
+                if (equals >= 0 && writtenToken != u'~') {
+                    item.span = place(ParseWritten(writtenToken));
+                    if (!item.span)
+                        ok = false;
+                    else
+                        formula.names.append({*item.span, item.formula});
+                }
+                row.items.append(item);
                 continue;
             }
-            const QStringList list = names.split(u'、', Qt::SkipEmptyParts);
+            if (named && row.baseName.isEmpty() && !item.sign.isNull()) {
+                fail(number, QStringLiteral("%1: only a formula built on another adds or takes away: %2").arg(head, token));
+                ok = false;
+                continue;
+            }
+            const QStringList list = names.split(u'、');
             if (list.isEmpty() || (equals < 0 && list.size() > 1)) {
                 fail(number, QStringLiteral("%1: cannot read %2").arg(head, token));
                 ok = false;
                 continue;
             }
-            std::optional<Span> span;
-            QString written;
-            if (writtenToken != u'~') {
-                const Written w = ParseWritten(writtenToken);
-                span = place(w);
+            bool read = true;
+            for (const QString &name : list) {
+                Herb herb;
+                QString why;
+                if (!ParseHerbName(name, herb, why)) {
+                    fail(number, QStringLiteral("%1: %2").arg(head, why));
+                    read = false;
+                    break;
+                }
+                item.herbs.append(herb);
+            }
+            if (!read) {
+                ok = false;
+                continue;
+            }
+            if (item.sign == u'-' && std::any_of(item.herbs.cbegin(), item.herbs.cend(), [](const Herb &h) {
+                    return h.adjunct || !h.alternatives.isEmpty();
+                })) {
+                fail(number, QStringLiteral("%1: what is taken away is named only: %2").arg(head, token));
+                ok = false;
+                continue;
+            }
+            if (writtenToken == u'~') {
+                item.untied = true;
+            } else {
+                const Written w = equals >= 0 ? ParseWritten(writtenToken) : Written{item.herbs.first().name, 0};
+                const std::optional<Span> span = place(w);
                 if (!span || !claim(*span, w.text)) {
                     ok = false;
                     continue;
                 }
-                written = w.text;
+                item.span = span;
+                for (Herb &herb : item.herbs) {
+                    herb.written = w.text;
+                    herb.span = span;
+                }
             }
-            for (const QString &name : list) {
-                const Herb herb{name, written, span};
-                (sign == u'+' ? plus : sign == u'-' ? minus : herbs).append(herb);
-            }
+            row.items.append(item);
         }
-        if (!ok)
-            continue;
+        if (ok) {
+            keys.insert(formula.key);
+            rows.append(row);
+        }
+    }
 
-        if (!baseName.isEmpty()) {
-            const auto resolve = [&table, &category](const QString &name) { return Resolve(table, category, name); };
-            const Formula *base = resolve(baseName);
-            if (!base) {
-                fail(number, QStringLiteral("%1: no formula %2 before it to build on").arg(head, baseName));
-                continue;
-            }
-            formula.base = base->key;
-            herbs = base->herbs;
-            for (const Herb &taken : std::as_const(minus)) {
-                const auto it = std::find_if(herbs.begin(), herbs.end(), [&taken](const Herb &h) { return h.name == taken.name; });
-                if (it == herbs.end()) {
-                    fail(number, QStringLiteral("%1: takes away %2, which %3 has not").arg(head, taken.name, baseName));
-                    ok = false;
-                } else {
-                    herbs.erase(it);
-                }
-            }
-            for (const QString &whole : std::as_const(withWhole)) {
-                const Formula *other = resolve(whole);
-                if (!other) {
-                    fail(number, QStringLiteral("%1: no formula %2 before it").arg(head, whole));
-                    ok = false;
-                    continue;
-                }
-                for (const Herb &herb : other->herbs)
-                    if (std::none_of(herbs.cbegin(), herbs.cend(), [&herb](const Herb &h) { return h.name == herb.name; }))
-                        herbs.append(herb);
-                formula.joined << other->key;
-            }
-            for (const Herb &more : std::as_const(plus)) {
-                if (std::any_of(herbs.cbegin(), herbs.cend(), [&more](const Herb &h) { return h.name == more.name; })) {
-                    fail(number, QStringLiteral("%1: adds %2, which it has already").arg(head, more.name));
-                    ok = false;
-                } else {
-                    herbs.append(more);
-                }
-            }
-            formula.plus = plus;
-            formula.minus = minus;
-        } else {
-            if (!withWhole.isEmpty()) {
-                fail(number, QStringLiteral("%1: only a derived formula takes another's herbs (+@)").arg(head));
-                ok = false;
-            }
+    // A formula by its key, or by its name: in `category` first, else the
+    // only one of that name; -1 for none.
+    const auto lookup = [&rows](const QString &category, const QString &name) {
+        if (name.contains(u'/')) {
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i].formula.key == name)
+                    return i;
+            return -1;
+        }
+        int found = -1;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].formula.key == category + u'/' + name)
+                return i;
+            if (rows[i].formula.name == name)
+                found = found == -1 ? i : -2;
+        }
+        return std::max(found, -1);
+    };
+
+    // Then each formula's herbs: a derived one's from its base and the
+    // formulas it joins, which may stand anywhere in the data, first.
+    std::function<bool(int)> resolve = [&](int r) -> bool {
+        Row &row = rows[r];
+        if (row.state == Row::State::Done)
+            return true;
+        if (row.state == Row::State::Failed)
+            return false;
+        Formula &formula = row.formula;
+        const QString &head = formula.name;
+        if (row.state == Row::State::Resolving) {
+            fail(row.number, QStringLiteral("%1 is built on itself, through its bases").arg(head));
+            return false;
+        }
+        row.state = Row::State::Resolving;
+        const auto failed = [&row] {
+            row.state = Row::State::Failed;
+            return false;
+        };
+        QList<Herb> herbs;
+        if (row.baseName.isEmpty()) {
+            for (const Item &item : std::as_const(row.items))
+                if (item.kind == Item::Kind::Herbs)
+                    herbs += item.herbs;
             // The verse's order, then those it does not name.
             std::stable_sort(herbs.begin(), herbs.end(), [](const Herb &a, const Herb &b) {
                 if (a.span.has_value() != b.span.has_value())
@@ -309,35 +482,134 @@ Table Read(const QString &data, const QString &fullText)
                     return false;
                 return std::pair(a.span->line, a.span->column) < std::pair(b.span->line, b.span->column);
             });
+        } else {
+            const QList<int> &verses = index.formulas[formula.text].verses;
+            // Where this line's verse names formula `key` (by 名@ or +@), if it does.
+            const auto namedHere = [&](const QString &key) -> std::optional<Span> {
+                for (const Item &item : std::as_const(row.items))
+                    if ((item.kind == Item::Kind::Name || item.kind == Item::Kind::Whole) && item.span) {
+                        const int other = lookup(formula.category, item.formula);
+                        if (other >= 0 && rows[other].formula.key == key)
+                            return item.span;
+                    }
+                return std::nullopt;
+            };
+            // What another formula brings: its herbs less its adjuncts, tied
+            // here only where this verse names that formula.
+            const auto brought = [&](const Formula &from) {
+                QList<Herb> list;
+                const std::optional<Span> there = namedHere(from.key);
+                for (Herb herb : from.herbs) {
+                    if (herb.adjunct)
+                        continue;
+                    herb.alternatives.clear();
+                    if (herb.span && !verses.contains(herb.span->line)) {
+                        herb.span = there;
+                        herb.written = there ? text.mid(index.lines[there->line].start + there->column, there->length)
+                                             : QString();
+                    }
+                    list.append(herb);
+                }
+                return list;
+            };
+            const int b = lookup(formula.category, row.baseName);
+            if (b < 0) {
+                fail(row.number, QStringLiteral("%1: no formula %2 to build on").arg(head, row.baseName));
+                return failed();
+            }
+            if (!resolve(b)) // said where it failed
+                return failed();
+            formula.base = rows[b].formula.key;
+            herbs = brought(rows[b].formula);
+            bool ok = true;
+            const auto has = [&herbs](const QString &name) {
+                return std::find_if(herbs.begin(), herbs.end(), [&name](const Herb &h) { return h.name == name; });
+            };
+            for (const Item &item : std::as_const(row.items))
+                if (item.kind == Item::Kind::Herbs && item.sign == u'-')
+                    for (const Herb &taken : item.herbs) {
+                        if (const auto it = has(taken.name); it == herbs.end()) {
+                            fail(row.number, QStringLiteral("%1: takes away %2, which %3 has not").arg(head, taken.name, row.baseName));
+                            ok = false;
+                        } else {
+                            herbs.erase(it);
+                        }
+                        formula.minus.append(taken);
+                    }
+            for (const Item &item : std::as_const(row.items)) {
+                if (item.kind != Item::Kind::Whole)
+                    continue;
+                const int other = lookup(formula.category, item.formula);
+                if (other < 0)
+                    fail(row.number, QStringLiteral("%1: no formula %2 to take the herbs of").arg(head, item.formula));
+                if (other < 0 || !resolve(other)) {
+                    ok = false;
+                    continue;
+                }
+                for (const Herb &herb : brought(rows[other].formula))
+                    if (has(herb.name) == herbs.end())
+                        herbs.append(herb);
+                formula.joined << rows[other].formula.key;
+            }
+            for (const Item &item : std::as_const(row.items))
+                if (item.kind == Item::Kind::Herbs && item.sign == u'+')
+                    for (const Herb &more : item.herbs) {
+                        if (has(more.name) != herbs.end()) {
+                            fail(row.number, QStringLiteral("%1: adds %2, which it has already").arg(head, more.name));
+                            ok = false;
+                        } else {
+                            herbs.append(more);
+                            formula.plus.append(more);
+                        }
+                    }
+            // A herb it has said again: tied to this verse's characters, or
+            // not, an adjunct here, its alternatives here.
+            for (const Item &item : std::as_const(row.items))
+                if (item.kind == Item::Kind::Herbs && item.sign.isNull())
+                    for (const Herb &again : item.herbs) {
+                        if (const auto it = has(again.name); it == herbs.end()) {
+                            fail(row.number, QStringLiteral("%1: names %2, which it has not from %3 (add it with +)")
+                                                 .arg(head, again.name, row.baseName));
+                            ok = false;
+                        } else {
+                            *it = again;
+                        }
+                    }
+            if (!ok)
+                return failed();
         }
         QStringList seen;
         for (const Herb &herb : std::as_const(herbs)) {
             if (seen.contains(herb.name)) {
-                fail(number, QStringLiteral("%1: %2 twice").arg(head, herb.name));
-                ok = false;
+                fail(row.number, QStringLiteral("%1: %2 twice").arg(head, herb.name));
+                return failed();
             }
             seen << herb.name;
         }
-        if (!ok)
-            continue;
         formula.herbs = herbs;
-        table.byKey.insert(formula.key, int(table.formulas.size()));
-        table.formulas.append(formula);
-    }
-    // What the verses' names name, now that every formula is known: one
-    // may name a formula described further on.
+        row.state = Row::State::Done;
+        return true;
+    };
+    for (int r = 0; r < rows.size(); ++r)
+        if (resolve(r)) {
+            table.byKey.insert(rows[r].formula.key, int(table.formulas.size()));
+            table.formulas.append(rows[r].formula);
+        }
+    // What the verses' names name, now that every formula is known.
     for (Formula &formula : table.formulas)
         for (Named &named : formula.names) {
             if (named.formula == formula.key)
                 continue;
-            if (const Formula *target = Resolve(table, formula.category, named.formula))
-                named.formula = target->key;
+            const int other = lookup(formula.category, named.formula);
+            if (other >= 0 && table.byKey.contains(rows[other].formula.key))
+                named.formula = rows[other].formula.key;
             else
                 table.errors << QStringLiteral("composition.txt: %1 names %2, which is not described")
                                     .arg(formula.key, named.formula);
         }
     table.index = index;
     table.text = text;
+    ReadSynonyms(table, synonyms);
     return table;
 }
 
@@ -346,20 +618,23 @@ const Table &BuiltIn()
     static const Table table = [] {
         QFile data(QStringLiteral(":/content/composition.txt"));
         QFile text(QStringLiteral(":/content/fulltext.txt"));
+        QFile synonyms(QStringLiteral(":/content/synonyms.txt"));
         data.open(QIODevice::ReadOnly);
         text.open(QIODevice::ReadOnly);
-        return Read(QString::fromUtf8(data.readAll()), QString::fromUtf8(text.readAll()));
+        synonyms.open(QIODevice::ReadOnly);
+        return Read(QString::fromUtf8(data.readAll()), QString::fromUtf8(text.readAll()),
+                    QString::fromUtf8(synonyms.readAll()));
     }();
     return table;
 }
 
 QStringList Lines(const QList<const Formula *> &described, const Table &table)
 {
-    const auto join = [](const QList<Herb> &herbs, int inVerse = -1) {
+    const auto join = [](const QList<Herb> &herbs, int inVerse = -1, int adjunct = -1) {
         QStringList list;
         for (const Herb &herb : herbs)
-            if (inVerse < 0 || herb.span.has_value() == bool(inVerse))
-                list << herb.name;
+            if ((inVerse < 0 || herb.span.has_value() == bool(inVerse)) && (adjunct < 0 || herb.adjunct == bool(adjunct)))
+                list << herb.Shown();
         return list.join(u'、');
     };
     QStringList lines;
@@ -372,16 +647,21 @@ QStringList Lines(const QList<const Formula *> &described, const Table &table)
                 line += QStringLiteral("；诗中未言：") + unsaid;
             lines << line;
         } else if (base) {
-            // 六君子汤：四君子汤加半夏、陈皮（...）; 八珍汤：四物汤合四君子汤（...）
+            // 六君子汤：四君子汤加半夏、陈皮（...；用法：生姜、大枣）;
+            // 八珍汤：四物汤合四君子汤（...）. What the directions add is
+            // said apart: it is no part of how the verse builds it.
             QString how = base->name;
             for (const QString &key : formula->joined)
                 if (const Formula *other = table.Find(key))
                     how += QStringLiteral("合") + other->name;
             if (!formula->minus.isEmpty())
                 how += QStringLiteral("去") + join(formula->minus);
-            if (!formula->plus.isEmpty())
-                how += (formula->minus.isEmpty() ? QStringLiteral("加") : QStringLiteral("，加")) + join(formula->plus);
-            lines << QStringLiteral("%1：%2（%3）").arg(formula->name, how, join(formula->herbs));
+            if (const QString added = join(formula->plus, -1, 0); !added.isEmpty())
+                how += (formula->minus.isEmpty() ? QStringLiteral("加") : QStringLiteral("，加")) + added;
+            QString herbs = join(formula->herbs, -1, 0);
+            if (const QString directions = join(formula->herbs, -1, 1); !directions.isEmpty())
+                herbs += QStringLiteral("；用法：") + directions;
+            lines << QStringLiteral("%1：%2（%3）").arg(formula->name, how, herbs);
         } else {
             lines << formula->name + u'：' + join(formula->herbs);
         }

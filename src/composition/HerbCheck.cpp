@@ -22,6 +22,14 @@ QString Toneless(const HerbEntry &herb)
     return joined;
 }
 
+QString Toneless(const QList<QByteArray> &syllables)
+{
+    QString joined;
+    for (const QByteArray &syllable : syllables)
+        joined += QString::fromLatin1(syllable);
+    return joined;
+}
+
 } // namespace
 
 QString PlainPinyin(const QString &word)
@@ -54,21 +62,33 @@ HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula
                 const std::function<QString(const QString &)> &simplify)
 {
     HerbCheck check;
-    // What the formula has, and what the verse writes for each.
-    QStringList own;
+    // What the formula has, what the verse writes for each, and the other
+    // names textbooks give them in this formula.
+    QStringList own, required;
     QHash<QString, QStringList> writtenFor; // the verse's characters -> the formula's herbs they name
+    QHash<QString, QString> alternativeOf;  // 干地黄 -> 熟地黄
     for (const Herb &herb : formula.herbs) {
         own << herb.name;
+        if (!herb.adjunct)
+            required << herb.name;
         if (!herb.written.isEmpty())
             writtenFor[herb.written] << herb.name;
+        for (const Alternative &alternative : herb.alternatives)
+            alternativeOf.insert(alternative.name, herb.name);
     }
-    // Every herb of the book by its standard name and its toneless pinyin.
+    // Every herb of the book by its standard name and its toneless pinyin,
+    // and its other names by theirs.
     QSet<QString> known;
     QHash<QString, QString> byPinyin;
     for (const HerbEntry &herb : herbs) {
         known.insert(herb.name);
         byPinyin.insert(Toneless(herb), herb.name);
     }
+    for (const HerbEntry &herb : herbs)
+        for (qsizetype k = 0; k < herb.aliases.size() && k < herb.aliasToneless.size(); ++k)
+            if (const QString plain = Toneless(herb.aliasToneless[k]); !byPinyin.contains(plain))
+                byPinyin.insert(plain, herb.aliases[k]);
+    QSet<QString> typedHerbs;
     static const QRegularExpression separators(QStringLiteral("[\\s、，,；;。.／/]+"));
     const QStringList words = typed.split(separators, Qt::SkipEmptyParts).mid(0, MostWords);
     // What characters name: the formula's own herb by its name, or by the
@@ -81,16 +101,33 @@ HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula
             meant << simplified;
         } else if (writtenFor.contains(simplified)) {
             meant = writtenFor.value(simplified);
+        } else if (alternativeOf.contains(simplified)) {
+            // What the formula's source, or another textbook, writes for it.
+            meant << alternativeOf.value(simplified);
         } else if (const QString fried = u'炙' + simplified; own.contains(fried)) {
             // The herb without its preparation: 甘草 for the formula's 炙甘草.
             meant << fried;
+        } else if (table.byAlias.contains(simplified)) {
+            // Another name: the herb of those it names that the formula has
+            // (not yet typed first), else the only one it names.
+            const QStringList &herbsNamed = table.byAlias[simplified];
+            QString chosen;
+            for (const QString &herb : herbsNamed)
+                if (own.contains(herb) && (chosen.isEmpty() || (typedHerbs.contains(chosen) && !typedHerbs.contains(herb))))
+                    chosen = herb;
+            if (chosen.isEmpty() && herbsNamed.size() == 1)
+                chosen = herbsNamed.first();
+            if (!chosen.isEmpty())
+                meant << chosen;
         } else if (known.contains(simplified)) {
             meant << simplified;
         } else {
+            // A formula's name: the herbs it passes on, not its adjuncts.
             for (const Formula &other : table.formulas)
                 if (other.name == simplified) {
                     for (const Herb &herb : other.herbs)
-                        meant << herb.name;
+                        if (!herb.adjunct)
+                            meant << herb.name;
                     break;
                 }
         }
@@ -104,7 +141,6 @@ HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula
             return named(byPinyin.value(plain));
         return named(simplify ? simplify(word) : word);
     };
-    QSet<QString> typedHerbs;
     QStringList extra;
     for (qsizetype i = 0; i < words.size(); ++i) {
         QString word = words[i].left(LongestWord);
@@ -138,7 +174,10 @@ HerbCheck Check(const Table &table, const QList<HerbEntry> &herbs, const Formula
         }
     }
     for (const QString &herb : std::as_const(own))
-        (typedHerbs.contains(herb) ? check.right : check.missing) << herb;
+        if (typedHerbs.contains(herb))
+            check.right << herb;
+        else if (required.contains(herb))
+            check.missing << herb;
     check.extra = extra;
     return check;
 }

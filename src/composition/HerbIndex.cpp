@@ -30,7 +30,9 @@ QList<HerbEntry> Herbs(const Table &table)
             auto it = at.find(herb.name);
             if (it == at.end()) {
                 it = at.insert(herb.name, int(herbs.size()));
-                herbs.append({herb.name, {}, {}, {}, {}, -1});
+                HerbEntry entry;
+                entry.name = herb.name;
+                herbs.append(entry);
             }
             QList<int> &formulas = herbs[*it].formulas;
             if (formulas.isEmpty() || formulas.last() != f)
@@ -52,6 +54,16 @@ QList<HerbEntry> Herbs(const Table &table)
         herb.pinyin = syllables.join(u' ');
         toneless.insert(herb.name, plain);
     }
+    // Other names students write for it.
+    for (const Synonym &synonym : table.synonyms)
+        if (const auto it = at.constFind(synonym.herb); it != at.cend())
+            for (const QString &alias : synonym.aliases) {
+                QList<QByteArray> syllables;
+                for (const Readings::Reading &reading : Readings::OfLine(alias))
+                    syllables << (reading.syllable < 0 ? QByteArray() : QByteArray(Readings::Toneless(reading.syllable)));
+                herbs[*it].aliases << alias;
+                herbs[*it].aliasToneless << syllables;
+            }
     std::stable_sort(herbs.begin(), herbs.end(), [&toneless](const HerbEntry &a, const HerbEntry &b) {
         const QByteArray &x = toneless[a.name], &y = toneless[b.name];
         return x != y ? x < y : a.name < b.name;
@@ -124,6 +136,20 @@ QList<int> Filter(const QList<HerbEntry> &herbs, const QString &query,
                 const int byPinyin = matched.start > 0 ? 2 : matched.length == herb.name.toUcs4().size() ? 0 : 1;
                 rank = rank < 0 ? byPinyin : std::min(rank, byPinyin);
             }
+        }
+        // Another name of it, alike: 山萸肉 or shanyurou for 山茱萸.
+        for (qsizetype k = 0; rank != 0 && k < herb.aliases.size(); ++k) {
+            const QString &alias = herb.aliases[k];
+            int byAlias = alias == characters ? 0 : alias.startsWith(characters) ? 1 : alias.contains(characters) ? 2 : -1;
+            if (byAlias != 0 && !pinyin.empty()) {
+                const Pinyin::Matched matched = Pinyin::Name(alias, herb.aliasToneless[k]).Match(pinyin, true);
+                if (matched.Found()) {
+                    const int byPinyin = matched.start > 0 ? 2 : matched.length == alias.toUcs4().size() ? 0 : 1;
+                    byAlias = byAlias < 0 ? byPinyin : std::min(byAlias, byPinyin);
+                }
+            }
+            if (byAlias >= 0)
+                rank = rank < 0 ? byAlias : std::min(rank, byAlias);
         }
         if (rank >= 0)
             ranks[rank] << i;

@@ -17,13 +17,15 @@ struct HerbEntry
     QList<QByteArray> toneless; // each character's reading without its tone, for the pinyin filter
     QList<int> forms;      // its processed forms among the entries (甘草: 炙甘草), which count under it
     int formOf = -1;       // the entry it is a processed form of, -1 for none
+    QStringList aliases;   // other names students write for it (Table::synonyms)
+    QList<QList<QByteArray>> aliasToneless; // each alias's, as `toneless`
 };
 
 // The herbs of `table`, in the order of their toneless pinyin.
 QList<HerbEntry> Herbs(const Table &table);
 
-// The entries of `herbs` whose name `query` matches (all of them for an
-// empty query): those it names exactly, then those whose name it begins,
+// The entries of `herbs` whose name, or another name of which, `query`
+// matches (all of them for an empty query): those it names exactly, then those whose name it begins,
 // then the others, each in their order. `simplify` turns traditional characters into
 // simplified ones; it is asked only for a query with characters in it.
 QList<int> Filter(const QList<HerbEntry> &herbs, const QString &query,

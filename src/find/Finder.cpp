@@ -169,8 +169,9 @@ QList<Span> Finder::Occurrences(const QString &query)
 
 QList<Finder::HerbPlace> Finder::HerbPlaces(const QString &name)
 {
-    // Only a name at least two characters long that some formula has: the
-    // table is read on the first such query, not before.
+    // Only a name at least two characters long that some formula has, or
+    // another name of one (山萸肉 for 山茱萸): the table is read on the
+    // first such query, not before.
     if (name.size() < 2 || name.size() > 8)
         return {};
     static const QSet<QString> herbs = [] {
@@ -180,18 +181,25 @@ QList<Finder::HerbPlace> Finder::HerbPlaces(const QString &name)
                 names.insert(herb.name);
         return names;
     }();
-    if (!herbs.contains(name))
+    const QStringList standard = herbs.contains(name) ? QStringList{name} : Composition::BuiltIn().byAlias.value(name);
+    if (standard.isEmpty())
         return {};
     const Composition::Placement &placement = Composition::PlacementOf(document_);
     QList<HerbPlace> found;
     QSet<int> seen;
+    // Not where a verse names a formula whole (四物 for its four herbs):
+    // those characters are a formula's name.
+    const auto namesFormula = [](const Composition::Formula &formula, const Composition::Span &span) {
+        return std::any_of(formula.names.cbegin(), formula.names.cend(),
+                           [&span](const Composition::Named &named) { return named.span == span; });
+    };
     for (const Composition::Formula &formula : Composition::BuiltIn().formulas)
         for (const Composition::Herb &herb : formula.herbs)
-            if (herb.name == name && herb.span && herb.written != name)
+            if (standard.contains(herb.name) && herb.span && herb.written != name && !namesFormula(formula, *herb.span))
                 if (const auto at = placement.Where(*herb.span); at && !seen.contains(*at)) {
                     seen.insert(*at);
                     const auto there = placement.At(*at);
-                    found.append({{*at, herb.span->length}, herb.written, there ? there->herbs : QStringList{name}});
+                    found.append({{*at, herb.span->length}, herb.written, there ? there->herbs : QStringList{herb.name}});
                 }
     return found;
 }

@@ -138,7 +138,12 @@ int DrillPane::Items() const
         return 1;
     if (!herbs_)
         return -1;
-    return int(cloze_ ? herbs_->Spans().size() : herbs_->Formula().herbs.size());
+    if (cloze_)
+        return int(herbs_->Spans().size());
+    // Checked: what was asked of it, its adjuncts only where typed.
+    if (herbs_->Checked())
+        return int(herbs_->Result().right.size() + herbs_->Result().missing.size());
+    return int(herbs_->Formula().herbs.size());
 }
 
 int DrillPane::ItemsRight() const
@@ -336,7 +341,10 @@ QString DrillPane::ResultHtml() const
     const Composition::HerbCheck &result = herbs_->Result();
     QStringList shown;
     for (const Composition::Herb &herb : herbs_->Formula().herbs)
-        shown << Styled(result.right.contains(herb.name) ? RightStyle : MissingStyle, herb.name);
+        shown << Styled(result.right.contains(herb.name)     ? RightStyle
+                        : result.missing.contains(herb.name) ? MissingStyle
+                                                             : GivenStyle, // an adjunct left out: not asked
+                        herb.name);
     for (const QString &extra : result.extra)
         shown << Styled(ExtraStyle, extra);
     return shown.join(QStringLiteral("　"))
@@ -392,7 +400,9 @@ QString DrillPane::VerseHtml() const
                 const Composition::HerbCheck &result = herbs_->Result();
                 const bool right = std::all_of(span.herbs.cbegin(), span.herbs.cend(),
                                                [&result](const QString &herb) { return result.right.contains(herb); });
-                html = Styled(right ? RightStyle : MissingStyle, written);
+                const bool asked = std::any_of(span.herbs.cbegin(), span.herbs.cend(),
+                                               [&result](const QString &herb) { return result.missing.contains(herb); });
+                html = Styled(right ? RightStyle : asked ? MissingStyle : GivenStyle, written);
             }
             marks.append({span, html});
         }

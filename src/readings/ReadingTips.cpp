@@ -42,18 +42,22 @@ QString ReadingTips::TipAt(const QPoint &at) const
             word = std::make_pair(qsizetype(found->nameStart - block), qsizetype(found->nameStart + found->nameLength - block));
         QStringList tip = Readings::Describe(start.block().text(), start.positionInBlock(), word).split(u'\n');
         if (formula) {
-            QStringList herbs;
+            // Its herbs, then what its directions add.
+            QStringList herbs, directions;
             for (const Composition::Herb &herb : formula->herbs)
-                herbs << herb.name;
+                (herb.adjunct ? directions : herbs) << herb.name;
             const QString name = placement.Text().mid(found->nameStart, found->nameLength);
             const QString what = (name == formula->name ? QString() : QStringLiteral(" → ") + formula->name)
-                                 + u'：' + herbs.join(u'、');
+                                 + u'：' + herbs.join(u'、')
+                                 + (directions.isEmpty() ? QString() : QStringLiteral("；用法：") + directions.join(u'、'));
             if (word && !tip.first().isEmpty())
                 tip.first() += what;
             else
                 tip << name + what;
         }
-        if (found && !found->herbs.isEmpty())
+        // Characters naming a formula whole (妊娠六合汤's 四物) are said once, as that formula.
+        const bool whole = formula && found->start == found->nameStart && found->length == found->nameLength;
+        if (found && !found->herbs.isEmpty() && !whole)
             tip << HerbsNamed(found->written, found->herbs);
         tip.removeAll(QString());
         return tip.join(u'\n');

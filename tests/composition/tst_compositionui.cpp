@@ -51,16 +51,16 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("组成：四君子汤"));
         QCOMPARE(window->Shown(), QStringLiteral("四君子汤 · 补益之剂\n"
                                                  "组成：人参、白术、茯苓、炙甘草\n"
-                                                 "六君子汤：四君子汤加半夏、陈皮（人参、白术、茯苓、炙甘草、半夏、陈皮）\n"
-                                                 "异功散：六君子汤去半夏（人参、白术、茯苓、炙甘草、陈皮）\n"
-                                                 "香砂六君子汤：六君子汤加木香、砂仁（人参、白术、茯苓、炙甘草、半夏、陈皮、木香、砂仁）"));
+                                                 "六君子汤：四君子汤加半夏、陈皮（人参、白术、茯苓、炙甘草、半夏、陈皮；用法：生姜、大枣）\n"
+                                                 "异功散：六君子汤去半夏（人参、白术、茯苓、炙甘草、陈皮；用法：生姜、大枣）\n"
+                                                 "香砂六君子汤：六君子汤加木香、砂仁（人参、白术、茯苓、炙甘草、半夏、陈皮、木香、砂仁；用法：生姜）"));
         // Said whole to a screen reader as it opens.
         QVERIFY(window->Announced().startsWith(QStringLiteral("组成：人参、白术、茯苓、炙甘草。六君子汤：")));
         // The caret moves on: so does the window. A formula built on two.
         CaretOn(QStringLiteral("八珍合入四君子"));
         QCOMPARE(window->windowTitle(), QStringLiteral("组成：四物汤"));
         QVERIFY2(window->Shown().contains(
-                     QStringLiteral("八珍汤：四物汤合四君子汤（熟地黄、白芍、当归、川芎、人参、白术、茯苓、炙甘草）")),
+                     QStringLiteral("八珍汤：四物汤合四君子汤（熟地黄、白芍、当归、川芎、人参、白术、茯苓、炙甘草；用法：生姜、大枣）")),
                  qPrintable(window->Shown()));
         // Herbs the verse does not name are said apart.
         CaretOn(QStringLiteral("保元补益总偏温"));
@@ -135,6 +135,8 @@ private slots:
         QTest::newRow("a shorthand's character") << "芪" << "黄芪 huáng qí" << 3;
         QTest::newRow("the name before names holding it") << "茯苓" << "茯苓 fú líng" << 9;
         QTest::newRow("so by pinyin") << "fuling" << "茯苓 fú líng" << 9;
+        QTest::newRow("another name") << "山萸肉" << "山茱萸 shān zhū yú" << 3;
+        QTest::newRow("another name in pinyin") << "huaishanyao" << "山药 shān yào" << 3;
     }
 
     void herbIndex()
@@ -280,7 +282,7 @@ private slots:
             rows << table->item(row, 0)->text() + table->item(row, 1)->text() + u':' + cells.join(QString());
         }
         QCOMPARE(rows, (QStringList{"人参人参:有有有", "白术白术:有有有", "茯苓茯苓:有有有", "炙甘草炙甘草:有有有",
-                                    "半夏:—有—", "陈皮:—有有"}));
+                                    "半夏:—有—", "陈皮:—有有", "生姜:—有有", "大枣:—有有"}));
         QCOMPARE(table->item(4, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("四君子汤无半夏"));
     }
 

@@ -131,7 +131,7 @@ def main():
         d.says("each herb is said as it is named", "已写出：人参",
                lambda: d.run(["xdotool", "type", "--delay", "80", "renshen "]))
         fresh("Enter checks: right, missing, and the rating suggested", ["Return"],
-              ["对 1 味：人参", "漏 15 味", "请评分，建议：重来"], sijunzi)
+              ["对 1 味：人参", "漏 13 味", "请评分，建议：重来"], sijunzi)
         before = len(d.spoken())
         d.says("方名 says where the formula is, not its name", ["方名：补益之剂第 2 方", "写出方名"],
                lambda: d.keys("ctrl+3"))

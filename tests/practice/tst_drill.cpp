@@ -113,10 +113,22 @@ private slots:
         QTest::newRow("under half") << "补益之剂/四君子汤" << "人参 当归" << QStringList{"人参"}
                                     << QStringList{"白术", "茯苓", "炙甘草"} << QStringList{"当归"} << 1;
         QTest::newRow("15 of 16 and one extra")
-            << "补益之剂/升阳益胃汤" << "人参 白术 黄芪 黄连 半夏 甘草 陈皮 茯苓 泽泻 防风 羌活 独活 柴胡 白芍 生姜 当归"
+            << "补益之剂/升阳益胃汤" << "人参 白术 黄芪 黄连 半夏 甘草 陈皮 茯苓 泽泻 防风 羌活 独活 白芍 生姜 大枣 当归"
             << QStringList{"人参", "白术", "黄芪", "黄连", "半夏", "炙甘草", "陈皮", "茯苓", "泽泻", "防风", "羌活", "独活",
-                           "柴胡", "白芍", "生姜"}
-            << QStringList{"大枣"} << QStringList{"当归"} << 2;
+                           "白芍", "生姜", "大枣"}
+            << QStringList{"柴胡"} << QStringList{"当归"} << 2;
+        // What textbooks accept: the source's own names, other names of a herb.
+        const QStringList shenqi{"熟地黄", "山药", "山茱萸", "牡丹皮", "茯苓", "泽泻", "附子", "肉桂"};
+        QTest::newRow("as its source writes it") << "补益之剂/金匮肾气丸" << "干地黄 山药 山萸肉 泽泻 茯苓 牡丹皮 桂枝 附子"
+                                                 << shenqi << QStringList{} << QStringList{} << 3;
+        QTest::newRow("other names, each alone") << "补益之剂/金匮肾气丸" << "地黄 萸肉 怀山药 桂枝"
+            << QStringList{"熟地黄", "山药", "山茱萸", "肉桂"} << QStringList{"牡丹皮", "茯苓", "泽泻", "附子"} << QStringList{}
+            << 2;
+        QTest::newRow("芍药 by the formula") << "攻里之剂/芍药汤" << "芍药 黄芩 黄连 大黄 肉桂 甘草 槟榔 木香 当归"
+            << QStringList{"白芍", "黄芩", "黄连", "大黄", "肉桂", "甘草", "槟榔", "木香", "当归"} << QStringList{}
+            << QStringList{} << 3;
+        QTest::newRow("the directions' ginger and jujube not asked") << "补益之剂/六君子汤" << "人参 白术 茯苓 甘草 半夏 陈皮"
+            << QStringList{"人参", "白术", "茯苓", "炙甘草", "半夏", "陈皮"} << QStringList{} << QStringList{} << 3;
     }
     void composition()
     {

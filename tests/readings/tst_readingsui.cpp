@@ -153,9 +153,9 @@ void TestReadingsUi::herbsInTheTooltip()
     const int six = int(text_.indexOf(QStringLiteral("益以夏陈名六君")));
     // read as one word, as the verse shortens it.
     QCOMPARE(HoverOver(Form1->Memo2, six + 5).section(u'\n', 0, 0),
-             QStringLiteral("六君 liù jūn → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮"));
+             QStringLiteral("六君 liù jūn → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮；用法：生姜、大枣"));
     QCOMPARE(HoverOver(Form1->Memo2, six + 6).section(u'\n', 0, 0),
-             QStringLiteral("六君 liù jūn → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮"));
+             QStringLiteral("六君 liù jūn → 六君子汤：人参、白术、茯苓、炙甘草、半夏、陈皮；用法：生姜、大枣"));
     QCOMPARE(HoverOver(Form1->Memo2, line).section(u'\n', 0, 0),
              QStringLiteral("四君子汤 sì jūn zǐ tāng：人参、白术、茯苓、炙甘草"));
     const int two = int(text_.indexOf(QStringLiteral("百合固金二地黄")));
