@@ -163,6 +163,18 @@ bool Tracker::SetShared(const QString &key, const QString &value)
     return true;
 }
 
+void Tracker::ShareUndo(const QString &review, qint64 now)
+{
+    if (!sharing_)
+        return;
+    Event undo;
+    undo.type = Event::Type::Undo;
+    undo.uid = review;
+    undo.at = now;
+    undo.offset = OffsetAt(now);
+    emit Shared(undo);
+}
+
 void Tracker::Reload()
 {
     LoadSettings();
@@ -250,14 +262,7 @@ QString Tracker::Undo(const QString &review, const QString &key)
         return QStringLiteral("未能撤销评分：%1").arg(store_.Error());
     unsaved_ = Recording();
     LoadCards();
-    if (sharing_) {
-        Event undo;
-        undo.type = Event::Type::Undo;
-        undo.uid = review;
-        undo.at = now;
-        undo.offset = OffsetAt(now);
-        emit Shared(undo);
-    }
+    ShareUndo(review, now);
     emit Changed();
     return {};
 }
@@ -574,14 +579,8 @@ QString Tracker::Restore(const QString &path, QString *kept)
             for (const Review &review : std::as_const(*dropped))
                 uids << review.uid;
             if (store_.TakeBack(uids, now, OffsetAt(now))) {
-                for (const QString &uid : std::as_const(uids)) {
-                    Event undo;
-                    undo.type = Event::Type::Undo;
-                    undo.uid = uid;
-                    undo.at = now;
-                    undo.offset = OffsetAt(now);
-                    emit Shared(undo);
-                }
+                for (const QString &uid : std::as_const(uids))
+                    ShareUndo(uid, now);
             } else {
                 warning = QStringLiteral("已恢复，但未能在其他电脑上撤销备份之后的评分：%1").arg(store_.Error());
             }

@@ -180,6 +180,8 @@ private:
     void LoadSettings();
     // Sets a setting the computers sharing the progress share.
     bool SetShared(const QString &key, const QString &value);
+    // Tells, while sharing, that the review `review` was taken back at `now`.
+    void ShareUndo(const QString &review, qint64 now);
     void LoadCards();
     void OpenExisting();
     void BackUpToday(qint64 now);
