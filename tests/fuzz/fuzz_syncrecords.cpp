@@ -21,6 +21,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // A store that grows without end would measure memory, not the merge.
+    static int inputs = 0;
+    if (++inputs % 256 == 0) {
+        store->Close();
+        store->OpenMemory();
+    }
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const bool head : {true, false}) {
         const Sync::Decoded decoded = Sync::Decode(bytes, head);
