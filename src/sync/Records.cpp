@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <cmath>
 
 namespace Sync {
 
@@ -75,7 +76,11 @@ std::optional<Progress::Event> EventOf(const QJsonObject &object)
     event.at = qint64(object.value(QLatin1String("at")).toDouble());
     const int offset = object.value(QLatin1String("off")).toInt(0);
     event.offset = int(std::clamp<qint64>(offset, -WidestOffset, WidestOffset));
-    const auto number = [&object](const char *key) { return qint64(object.value(QLatin1String(key)).toDouble(-1)); };
+    // A whole number within reach, else -1 (unknown): never a cast out of range.
+    const auto number = [&object](const char *key) -> qint64 {
+        const double value = object.value(QLatin1String(key)).toDouble(-1);
+        return std::isfinite(value) && value >= -1 && value <= 1e15 ? qint64(value) : -1;
+    };
     switch (event.type) {
     case Progress::Event::Type::Review: {
         event.uid = object.value(QLatin1String("id")).toString();
