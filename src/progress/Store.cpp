@@ -539,19 +539,8 @@ std::optional<Rated> Store::Rate(const QString &formula, Fsrs::Rating rating, qi
                                "lines_right, stability, difficulty, due, utc_offset, uid, kind) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             log.Bind(1, formula).Bind(2, IsoTime(now)).Bind(3, qint64(rating));
-            if (result.elapsedDays)
-                log.Bind(4, qint64(*result.elapsedDays));
-            else
-                log.BindNull(4);
-            const auto known = [&log](int i, qint64 value) {
-                if (value >= 0)
-                    log.Bind(i, value);
-                else
-                    log.BindNull(i);
-            };
-            known(5, info.durationMs);
-            known(6, info.lines);
-            known(7, info.linesRight);
+            log.Bind(4, result.elapsedDays ? std::optional<qint64>(*result.elapsedDays) : std::nullopt);
+            log.BindKnown(5, info.durationMs).BindKnown(6, info.lines).BindKnown(7, info.linesRight);
             const QString uid = NewUid();
             log.Bind(8, c.stability).Bind(9, c.difficulty).Bind(10, IsoTime(c.due)).Bind(11, qint64(offset)).Bind(12, uid);
             log.Bind(13, KindName(kind));

@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <limits>
+#include <optional>
 
 namespace Progress::Sql {
 
@@ -100,6 +101,10 @@ public:
         Db().bind_null(statement_, i);
         return *this;
     }
+    // `value`, or NULL where it is not known.
+    Statement &Bind(int i, const std::optional<qint64> &value) { return value ? Bind(i, *value) : BindNull(i); }
+    // `value`, or NULL where it is unknown (negative).
+    Statement &BindKnown(int i, qint64 value) { return value >= 0 ? Bind(i, value) : BindNull(i); }
     // The next row; false at the end or on an error (see Ok()).
     bool Next()
     {

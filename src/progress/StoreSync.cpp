@@ -237,28 +237,13 @@ bool InsertReview(sqlite3 *db, Merging &merging, const Event &event, const QStri
 {
     Statement &insert = merging.review.Reset();
     insert.Bind(1, event.uid).Bind(2, event.formula).Bind(3, KindName(event.kind)).Bind(4, IsoTime(event.at));
-    insert.Bind(5, qint64(event.offset)).Bind(6, qint64(event.rating));
-    if (event.elapsedDays)
-        insert.Bind(7, *event.elapsedDays);
-    else
-        insert.BindNull(7);
-    const auto known = [&insert](int i, qint64 value) {
-        if (value >= 0)
-            insert.Bind(i, value);
-        else
-            insert.BindNull(i);
-    };
-    known(8, event.durationMs);
-    known(9, event.lines);
-    known(10, event.linesRight);
+    insert.Bind(5, qint64(event.offset)).Bind(6, qint64(event.rating)).Bind(7, event.elapsedDays);
+    insert.BindKnown(8, event.durationMs).BindKnown(9, event.lines).BindKnown(10, event.linesRight);
     insert.Bind(11, event.stability).Bind(12, event.difficulty).Bind(13, IsoTime(event.due));
     BindDevice(insert, 14, Own(event.device, device));
     // Its place in its computer's log, where it was first written (for one
     // of this computer's own come back, the row it had then).
-    if (event.seq > 0)
-        insert.Bind(15, event.seq);
-    else
-        insert.BindNull(15);
+    insert.Bind(15, event.seq > 0 ? std::optional<qint64>(event.seq) : std::nullopt);
     if (!insert.Run() || Db().changes(db) == 0)
         return false;
     merging.waiting.Reset().Bind(1, event.uid).Run();
