@@ -190,15 +190,6 @@ QString Herb::Shown() const
     return shown;
 }
 
-QStringList Table::HerbsNamed(const QString &name) const
-{
-    for (const Formula &formula : formulas)
-        for (const Herb &herb : formula.herbs)
-            if (herb.name == name)
-                return {name};
-    return byAlias.value(name);
-}
-
 Table Read(const QString &data, const QString &fullText, const QString &synonyms)
 {
     Table table;
@@ -433,21 +424,18 @@ Table Read(const QString &data, const QString &fullText, const QString &synonyms
 
     // A formula by its key, or by its name: in `category` first, else the
     // only one of that name; -1 for none.
-    const auto lookup = [&rows](const QString &category, const QString &name) {
-        if (name.contains(u'/')) {
-            for (int i = 0; i < rows.size(); ++i)
-                if (rows[i].formula.key == name)
-                    return i;
-            return -1;
-        }
-        int found = -1;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (rows[i].formula.key == category + u'/' + name)
-                return i;
-            if (rows[i].formula.name == name)
-                found = found == -1 ? i : -2;
-        }
-        return std::max(found, -1);
+    QHash<QString, int> rowByKey, rowByName; // a name of two formulas: -1
+    for (int i = 0; i < rows.size(); ++i) {
+        rowByKey.insert(rows[i].formula.key, i);
+        const auto it = rowByName.constFind(rows[i].formula.name);
+        rowByName.insert(rows[i].formula.name, it == rowByName.cend() ? i : -1);
+    }
+    const auto lookup = [&rowByKey, &rowByName](const QString &category, const QString &name) {
+        if (name.contains(u'/'))
+            return rowByKey.value(name, -1);
+        if (const auto it = rowByKey.constFind(category + u'/' + name); it != rowByKey.cend())
+            return *it;
+        return rowByName.value(name, -1);
     };
 
     // Then each formula's herbs: a derived one's from its base and the

@@ -103,9 +103,6 @@ struct Table
         const auto it = byKey.constFind(key);
         return it == byKey.cend() ? nullptr : &formulas[*it];
     }
-    // The standard names `name` stands for: itself for a herb of the data,
-    // a 别名's herbs, else none.
-    QStringList HerbsNamed(const QString &name) const;
 };
 
 // Reads `data` (the form of content/composition.txt) against `text`, the
