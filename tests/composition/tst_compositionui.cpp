@@ -62,6 +62,11 @@ private slots:
         QVERIFY2(window->Shown().contains(
                      QStringLiteral("八珍汤：四物汤合四君子汤（熟地黄、白芍、当归、川芎、人参、白术、茯苓、炙甘草；用法：生姜、大枣）")),
                  qPrintable(window->Shown()));
+        // Where textbooks differ: the source's writing beside the herb.
+        CaretOn(QStringLiteral("金匮肾气治肾虚"));
+        QVERIFY2(window->Shown().contains(QStringLiteral("组成：熟地黄（原方干地黄）、山药、山茱萸、牡丹皮、茯苓、泽泻、附子、"
+                                                         "肉桂（原方桂枝）")),
+                 qPrintable(window->Shown()));
         // Herbs the verse does not name are said apart.
         CaretOn(QStringLiteral("保元补益总偏温"));
         QVERIFY2(window->Shown().contains(QStringLiteral("组成：肉桂、炙甘草、人参、黄芪；诗中未言：生姜")),
@@ -112,6 +117,9 @@ private slots:
         QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,四君子汤,main,,白术,术,3,10,1")));
         QVERIFY(rows.contains(QStringLiteral("补益之剂,正文,1,六君子汤,derived,四君子汤,陈皮,陈,4,4,1")));
         QVERIFY(rows.contains(QStringLiteral("补益之剂,增辑,3,保元汤,main,,生姜,,,,0")));
+        // A formula's herbs only in its own verse: 八珍汤's 四君 in 四物汤's, a herb not named there in none.
+        QVERIFY(rows.contains(QStringLiteral("理血之剂,正文,1,八珍汤,derived,四物汤,人参,四君子,379,5,1")));
+        QVERIFY(rows.contains(QStringLiteral("表里之剂,正文,1,桂枝加大黄汤,derived,桂枝汤,白芍,,,,0")));
         QCOMPARE(rows.size() - 1, int(Composition::Csv(Composition::BuiltIn()).count(QStringLiteral("\r\n"))) - 1);
         // Where it cannot be written, it says so and leaves nothing.
         const SeenBox seen = WatchModal([&folder] {
