@@ -158,6 +158,18 @@ private slots:
                          qPrintable(QStringLiteral("%1: %2 rows, %3").arg(formula.name).arg(rows->count()).arg(Describe(window->geometry()))));
         }
         QVERIFY(most >= 19); // 妊娠六合汤's
+        // Closed on a formula of many rows, opened again on one of few: as
+        // tall as those, at the width it had.
+        const int width = window->width();
+        window->close();
+        CaretOn(QStringLiteral("小柴胡汤和解供"));
+        Press(QKeyCombination(Qt::CTRL, Qt::Key_I));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->width(), width);
+        int tall = 0;
+        for (int row = 0; row < rows->count(); ++row)
+            tall += rows->visualItemRect(rows->item(row)).height();
+        QVERIFY2(rows->viewport()->height() - tall <= 4, qPrintable(QStringLiteral("%1 for %2").arg(rows->viewport()->height()).arg(tall)));
         // 妊娠六合汤's 19 rows without scrolling, on a screen with room.
         CaretOn(QStringLiteral("妊娠"));
         CaretOn(QStringLiteral("六合"));

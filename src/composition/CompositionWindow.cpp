@@ -71,6 +71,8 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     body_->installEventFilter(this);
     connect(tray_, &ComparisonTray::Said, announcer_, &Announcer::Say);
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
+    // As short as one row: the window is as tall as its rows (Fit).
+    body_->setMinimumHeight(body_->fontMetrics().height() + 2 * body_->frameWidth() + 4);
     // Ctrl+I in the window: back to the text, the window staying open.
     auto *back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     connect(back, &QShortcut::activated, this, [this] {
@@ -92,6 +94,7 @@ void CompositionWindow::Open()
 {
     Follow();
     ShowBesideOwner(this, false);
+    Fit(); // at the width it was given back, as tall as its rows
     body_->setFocus(); // for when the window is entered
     // What is in the formula, said whole as the window opens.
     announcer_->Say(Shown().section(u'\n', 1).replace(u'\n', u'。'));
