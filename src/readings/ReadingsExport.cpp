@@ -88,14 +88,17 @@ p:empty { display: none; }
 // The heights of the blocks in print, in millimetres: the page's own, less
 // its margins, and each block's, its content within it with room to spare
 // (a line of cells with readings is 29.3pt, 10.3 mm; with boxes to write
-// in, 43.5pt, 15.3 mm; a title with readings 32pt, 11.3 mm).
+// in, 43.5pt, 15.3 mm; a title with readings 32pt, 11.3 mm; 增辑 with its
+// readings 27.8pt, 9.8 mm, without 17.1pt, 6 mm, each under 2 mm of
+// padding). A block's content taller than its height runs into the next
+// block's: the print test measures that no two words overlap.
 struct Heights
 {
     double page = 297 - 2 * 18;
     double head = 7;
     double category = 16;
     double title = 12.5;
-    double added = 7;
+    double added = 12.5;
     double line = 11;
 };
 
@@ -107,6 +110,7 @@ Heights HeightsFor(const ExportOptions &options)
     if (options.sheet && !options.pinyin) {
         heights.category = 12;
         heights.title = 9;
+        heights.added = 9;
     }
     return heights;
 }

@@ -6,7 +6,8 @@ headed by its category (and on a sheet a line for the name and the date), no
 heading or 增辑 alone at a page's foot, no formula split across pages (its
 title and its last line on one page), every page numbered, every reading
 apart from its neighbours (two readings run together come out as one word),
-and the sheets show the names and none of the verse.
+no two words printed over each other (their boxes, as pdftotext -bbox gives
+them, apart), and the sheets show the names and none of the verse.
 
 Usage: print_export.py READINGS-EXPORT [KEEP_DIR]
 """
@@ -49,6 +50,30 @@ def structure(page):
     return headings, formulas, readings
 
 
+def word_boxes(pdf):
+    """Each page's words as pdftotext -bbox gives them: (left, top, right,
+    bottom, word), in points."""
+    out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], check=True, capture_output=True, text=True).stdout
+    number = r'([-\d.]+)'
+    word = re.compile(r'<word xMin="%s" yMin="%s" xMax="%s" yMax="%s">(.*?)</word>' % ((number,) * 4))
+    return [[(float(a), float(b), float(c), float(d), html.unescape(w)) for a, b, c, d, w in word.findall(body)]
+            for body in re.findall(r"<page[^>]*>(.*?)</page>", out, re.S)]
+
+
+def overlapping(words, slack=0.1):
+    """The pairs of words whose boxes overlap by more than `slack` points
+    both ways."""
+    words = sorted(words, key=lambda w: w[1])
+    found = []
+    for i, a in enumerate(words):
+        for b in words[i + 1:]:
+            if b[1] >= a[3] - slack:
+                break
+            if min(a[2], b[2]) - max(a[0], b[0]) > slack and min(a[3], b[3]) - max(a[1], b[1]) > slack:
+                found.append((a[4], b[4]))
+    return found
+
+
 def print_pdf(source, target):
     # The sandbox needs user namespaces that a container or root may not
     # have; the page printed is our own file.
@@ -66,7 +91,7 @@ def print_pdf(source, target):
         raw = subprocess.run(["pdftotext", "-f", str(number), "-l", str(number), target, "-"],
                              check=True, capture_output=True, text=True).stdout
         pages.append(([han(line) for line in text.splitlines() if han(line)], raw))
-    return pages
+    return pages, word_boxes(target)
 
 
 def verse_lines(page):
@@ -75,7 +100,7 @@ def verse_lines(page):
             for line in re.findall(r"<p>(.*?)</p>", section)} - {""}
 
 
-def judge(name, page, pages, sheet, pinyin, verse):
+def judge(name, page, pages, boxes, sheet, pinyin, verse):
     headings, formulas, readings = structure(page)
     check("%s: printed (%d pages)" % (name, len(pages)), len(pages) >= len(headings) and len(pages) < 4 * len(headings) + 10,
           "%d pages for %d categories" % (len(pages), len(headings)))
@@ -120,6 +145,12 @@ def judge(name, page, pages, sheet, pinyin, verse):
     # 增辑 heads the formulas after it: never the last thing on a page.
     alone = [i + 1 for i, (lines, _) in enumerate(pages) if lines and lines[-1] == "增辑"]
     check("%s: 增辑 never alone at a page's foot" % name, not alone, "pages %s" % alone)
+    # Nothing printed over anything else: a block taller than the room the
+    # layout gave it runs into the next one (增辑 over the title's readings).
+    over = ["page %d: %s" % (i + 1, " ".join("%s/%s" % pair for pair in overlapping(words)[:3]))
+            for i, words in enumerate(boxes) if overlapping(words)]
+    check("%s: no two words printed over each other (%d words)" % (name, sum(map(len, boxes))),
+          len(boxes) == len(pages) and not over, "; ".join(over[:5]))
     printed = collections.Counter(word for _, raw in pages for word in raw.split()
                                   if not han(word) and any(c.isalpha() for c in word))
     wanted = collections.Counter(readings)
@@ -146,11 +177,11 @@ def main():
             page = os.path.join(folder, "export.html")
             subprocess.run([exporter, page] + arguments, check=True)
             pdf = os.path.join(keep or folder, "%s.pdf" % "-".join(["export"] + arguments))
-            pages = print_pdf(page, pdf)
+            pages, boxes = print_pdf(page, pdf)
             with open(page, encoding="utf-8") as source:
                 exported = source.read()
             verse = verse or verse_lines(exported)
-            judge(name, exported, pages, sheet, pinyin, verse)
+            judge(name, exported, pages, boxes, sheet, pinyin, verse)
     print("%d checks failed" % len(failures) if failures else "all checks passed")
     return 1 if failures else 0
 
