@@ -323,11 +323,15 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
         html += QStringLiteral("</header>\n");
     }
 
-    // The pages, each headed by the category of what begins it.
+    // The pages, each headed as a book's are: by the last category whose
+    // heading is on the page, else by the category the page goes on with.
     for (int p = 0; p < pages.size(); ++p) {
         if (pages[p].isEmpty())
             continue;
-        const int of = blocks[pages[p].first()].category;
+        int of = blocks[pages[p].first()].category;
+        for (const int i : pages[p])
+            if (blocks[i].heading)
+                of = blocks[i].category;
         const QString name = of >= 0 ? index.categories[of].name : QString();
         html += p == 0 && !whole ? QStringLiteral("<div class=\"page first\">\n") : QStringLiteral("<div class=\"page\">\n");
         html += QStringLiteral("<header class=\"pagehead\"><span>%1</span><span>%2</span></header>\n")

@@ -2,7 +2,8 @@
 """Prints the 注音版 and the recitation sheets with headless Chromium, as a
 user would from a browser, and reads the PDFs back page by page with
 pdftotext: a title page and contents whose page numbers are right, each page
-headed by its category (and on a sheet a line for the name and the date), no
+headed as books are, by the category of its last heading or else of its
+first formula (and on a sheet a line for the name and the date), no
 heading or 增辑 alone at a page's foot, no formula split across pages (its
 title and its last line on one page), every page numbered, every reading
 apart from its neighbours (two readings run together come out as one word),
@@ -115,6 +116,19 @@ def judge(name, page, pages, boxes, sheet, pinyin, verse):
                 or (sheet and "姓名" not in pages[front + i][0][0])]
     check("%s: each page headed by its category%s" % (name, " and a line for name and date" if sheet else ""),
           heads and not unheaded, "pages %s" % unheaded[:10])
+    # As books head their pages: by the last category whose heading is on the
+    # page, else by the one the page goes on with (that of its first formula).
+    # Read from the print: the headings on each page, the head above them.
+    names = {heading: re.sub(r"^附?[一二三四五六七八九十]+", "", heading) for heading in headings}
+    current, misheaded = None, []
+    for i in range(front, len(pages)):
+        lines = pages[i][0]
+        on = [line for line in lines[1:] if line in names]
+        current = names[on[-1]] if on else current
+        if not current or not lines or not lines[0].startswith(current):
+            misheaded.append("%d %s (%s)" % (i + 1, lines[0] if lines else "", current))
+    check("%s: each page headed by its last heading's category, else its first formula's" % name,
+          len(pages) > front and not misheaded, "; ".join(misheaded[:5]))
     wrong = []
     for where, text in re.findall(r'<div class="row[^"]*" data-page="(\d+)"><span>(.*?)</span>', page):
         number = int(where)
