@@ -97,6 +97,11 @@ private slots:
         QTest::newRow("processed forms: 炮姜 and 生姜") << "理气之剂/乌药顺气汤"
             << "乌药=乌药 川芎=芎 白芷=芷 炮姜=姜 橘红=橘红 枳壳=枳 桔梗=桔 麻黄=麻黄 僵蚕=僵蚕 炙甘草=炙草 "
                "生姜（用法）=姜 大枣（用法）=~";
+        QTest::newRow("the verse's 黑姜 is 炮姜, its source's 干姜 the alternative") << "祛寒之剂/理中汤"
+                                                                           << "炙甘草=甘草 人参=人参 白术=术 炮姜|原干姜=黑姜";
+        QTest::newRow("the verse's plain 姜 and 甘草, the source's 炮 and 炙") << "痈疡之剂/托里温中汤"
+            << "炮姜=姜 附子=附 羌活=羌 小茴香=茴 木香=木 丁香=丁 沉香=沉 陈皮=陈皮 益智仁=益智 炙甘草=甘草 "
+               "生姜（用法）=~";
         QTest::newRow("姜炭 is not 炮姜") << "痈疡之剂/阳和汤"
                                         << "熟地黄=熟地 鹿角胶=鹿胶 姜炭=姜炭 肉桂=桂 麻黄=麻黄 白芥子=白芥 甘草=草";
         QTest::newRow("紫苏饮: only 白术 for 川芎, its own 姜 and 葱") << "经产之剂/紫苏饮"

@@ -334,7 +334,7 @@ private slots:
             found.first()->setCheckState(Qt::Checked);
         };
         choose(QStringLiteral("白术"), QStringLiteral("四君子汤"));
-        choose(QStringLiteral("干姜"), QStringLiteral("理中汤"));
+        choose(QStringLiteral("炮姜"), QStringLiteral("理中汤"));
         QCOMPARE(index->Tray()->Text(), QStringLiteral("已选：四君子汤、理中汤"));
         filter->setText(QStringLiteral("白术")); // back: still checked
         QCOMPARE(formulas->findItems(QStringLiteral("四君子汤 · "), Qt::MatchStartsWith).first()->checkState(), Qt::Checked);
