@@ -102,6 +102,8 @@ private slots:
         QTest::newRow("the verse's plain 姜 and 甘草, the source's 炮 and 炙") << "痈疡之剂/托里温中汤"
             << "炮姜=姜 附子=附 羌活=羌 小茴香=茴 木香=木 丁香=丁 沉香=沉 陈皮=陈皮 益智仁=益智 炙甘草=甘草 "
                "生姜（用法）=~";
+        QTest::newRow("千金羊肉汤: 四物's 地黄 and its 桂, with 千金's writing") << "经产之剂/千金羊肉汤"
+            << "当归=当归 生姜=姜 羊肉=羊肉 熟地黄|原干地黄=四物 白芍=四物 川芎=四物 甘草=甘 肉桂|原桂心=桂";
         QTest::newRow("姜炭 is not 炮姜") << "痈疡之剂/阳和汤"
                                         << "熟地黄=熟地 鹿角胶=鹿胶 姜炭=姜炭 肉桂=桂 麻黄=麻黄 白芥子=白芥 甘草=草";
         QTest::newRow("紫苏饮: only 白术 for 川芎, its own 姜 and 葱") << "经产之剂/紫苏饮"
