@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +44,7 @@ Announcer::Announcer(QWidget *window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
     hide();
+    window->installEventFilter(this);
     // One asked for while the widget was being made is a plain widget's.
     if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this); made && made->role() != QAccessible::Notification)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
@@ -55,4 +57,42 @@ void Announcer::Say(const QString &message)
     hide();
     if (!message.isEmpty())
         show();
+}
+
+bool Announcer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Hide)
+        Say(QString());
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuietList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The list view's own tells a screen reader of the row as a focus
+    // whether or not the list has it.
+    if (hasFocus())
+        QListWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
+void QuietList::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (hasFocus())
+        QListWidget::selectionChanged(selected, deselected);
+    else
+        QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void QuietList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    // The widget's own focus is told once this returns: the row's after it.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() && currentIndex().isValid() && QAccessible::isActive()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(currentIndex().row());
+            QAccessible::updateAccessibility(&focus);
+        }
+    });
 }

@@ -211,3 +211,54 @@ inline PracticeWindow *OpenPracticeAtCaret()
         QApplication::setActiveWindow(practice);
     return practice;
 }
+
+// What a screen reader is told while it lives: each notification as it
+// appears (a screen reader speaks one as it is shown), with what its
+// accessible interface says, and each widget that took the keyboard. (On
+// the offscreen platform Qt sends no accessibility events; the desktop test
+// hears them through Orca.)
+#include "Announcer.h"
+
+#include <QAccessible>
+#include <QPointer>
+
+class HeardEvents : public QObject
+{
+public:
+    HeardEvents() { qApp->installEventFilter(this); }
+    ~HeardEvents() override { qApp->removeEventFilter(this); }
+
+    void Clear()
+    {
+        notifications_.clear();
+        focused_.clear();
+    }
+    // What notifications said, in order.
+    QStringList Notifications() const { return notifications_; }
+    // The widgets of `window` that took the keyboard.
+    QList<QWidget *> FocusesIn(const QWidget *window) const
+    {
+        QList<QWidget *> found;
+        for (const QPointer<QWidget> &widget : focused_)
+            if (widget && widget->window() == window)
+                found << widget;
+        return found;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<Announcer *>(watched)) {
+            QAccessibleInterface *note = QAccessible::queryAccessibleInterface(watched);
+            if (note && note->role() == QAccessible::Notification)
+                notifications_ << note->text(QAccessible::Name);
+        } else if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            focused_ << static_cast<QWidget *>(watched);
+        }
+        return false;
+    }
+
+private:
+    QStringList notifications_;
+    QList<QPointer<QWidget>> focused_;
+};

@@ -52,14 +52,24 @@ void ComparisonChoice::Remove(const QString &key)
         emit Changed();
 }
 
+QString ComparisonChoice::Chosen(const QString &key, qsizetype count)
+{
+    return QStringLiteral("已选 %1（%2 方）").arg(NameOf(key)).arg(count);
+}
+
+QString ComparisonChoice::Removed(const QString &key, qsizetype count)
+{
+    return QStringLiteral("已移出 %1（余 %2 方）").arg(NameOf(key)).arg(count);
+}
+
 QString ComparisonChoice::Toggle(const QString &key)
 {
     if (keys_.contains(key)) {
         Remove(key);
-        return QStringLiteral("已移出类方比较：%1").arg(NameOf(key));
+        return Removed(key, keys_.size());
     }
     const QString refused = Add(key);
-    return refused.isEmpty() ? QStringLiteral("已选入类方比较：%1").arg(NameOf(key)) : refused;
+    return refused.isEmpty() ? Chosen(key, keys_.size()) : refused;
 }
 
 ComparisonTray::ComparisonTray(ComparisonChoice *choice, QWidget *parent)
@@ -101,8 +111,8 @@ QString ComparisonTray::Toggle(const QString &key)
     QString said = choice_->Toggle(key);
     if (!was && !choice_->Contains(key))
         Note(said);
-    else if (!choice_->Keys().isEmpty())
-        said += QStringLiteral("。共 %1 方，Ctrl+Shift+B 比较").arg(choice_->Keys().size());
+    else if (choice_->Ready())
+        said += QStringLiteral("，Ctrl+Shift+B 比较");
     return said;
 }
 
@@ -132,7 +142,7 @@ void ComparisonTray::Show()
         connect(chip, &QToolButton::clicked, this, [this, chip] {
             const QString key = chip->property("key").toString();
             choice_->Remove(key);
-            emit Said(QStringLiteral("已移出类方比较：%1").arg(NameOf(key)));
+            emit Said(ComparisonChoice::Removed(key, choice_->Keys().size()));
         });
         chips_->addWidget(chip);
         chipList_ << chip;

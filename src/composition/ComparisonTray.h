@@ -33,6 +33,10 @@ public:
     QString Toggle(const QString &key);
     // Enough to compare.
     bool Ready() const { return keys_.size() >= 2; }
+    // What is said of `key` chosen, or taken out, `count` formulas then
+    // chosen: 已选 四君子汤（2 方）.
+    static QString Chosen(const QString &key, qsizetype count);
+    static QString Removed(const QString &key, qsizetype count);
 
 signals:
     void Changed();

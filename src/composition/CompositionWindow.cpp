@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,10 +44,11 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     : QDialog(owner)
     , text_(text)
     , title_(new QLabel(this))
-    , body_(new QListWidget(this))
+    , body_(new QuietList(this))
     , choice_(ComparisonChoice::Of(owner))
     , tray_(new ComparisonTray(choice_, this))
     , announcer_(new Announcer(this))
+    , settle_(new QTimer(this))
 {
     SetUpToolWindow(this, QStringLiteral("CompositionWindow"), QStringLiteral("组成"), QSize(420, 260));
     title_->setObjectName(QStringLiteral("CompositionTitle"));
@@ -57,10 +59,14 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     body_->setAccessibleName(QStringLiteral("组成"));
     body_->setWordWrap(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The row the arrow keys reach, said as they reach it.
-    connect(body_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
-        if (item && body_->hasFocus())
-            announcer_->Say(item->data(Qt::AccessibleTextRole).toString());
+    // The rows the arrow keys reach are heard as the focus reaches them.
+    // The formula the caret came to, said once the caret rests: after the
+    // line it is on, and once however many formulas it passed.
+    settle_->setSingleShot(true);
+    settle_->setInterval(400);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            announcer_->Say(Spoken());
     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -97,6 +103,7 @@ void CompositionWindow::Open()
     Fit(); // at the width it was given back, as tall as its rows
     body_->setFocus(); // for when the window is entered
     // What is in the formula, said whole as the window opens.
+    settle_->stop();
     announcer_->Say(Shown().section(u'\n', 1).replace(u'\n', u'。'));
 }
 
@@ -115,6 +122,11 @@ QString CompositionWindow::Shown() const
     for (int row = 0; row < body_->count(); ++row)
         lines << body_->item(row)->data(Qt::AccessibleTextRole).toString();
     return lines.join(u'\n');
+}
+
+QString CompositionWindow::Spoken() const
+{
+    return windowTitle().section(u'：', 1) + u'。' + Shown().section(u'\n', 1).replace(u'\n', u'。');
 }
 
 QString CompositionWindow::Announced() const
@@ -142,6 +154,12 @@ void CompositionWindow::Follow()
         else if (!placement.Intact(formula))
             lines.prepend(QStringLiteral("原文已改动，组成按原书"));
     }
+    // The same formula (the caret moved within it): nothing changes, nothing
+    // is said.
+    const QStringList now = QStringList{title} + lines;
+    if (now == shown_)
+        return;
+    shown_ = now;
     title_->setText(KeepWhole(title));
     title_->setAccessibleName(title);
     body_->clear();
@@ -161,6 +179,9 @@ void CompositionWindow::Follow()
     setWindowTitle(formula < 0 ? QStringLiteral("组成") : QStringLiteral("组成：%1").arg(index.formulas[formula].name));
     setAccessibleName(windowTitle());
     Fit();
+    // Said as the caret rests in it; as the window opens, it says it itself.
+    if (isVisible() && formula >= 0)
+        settle_->start();
 }
 
 void CompositionWindow::Fit()

@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,13 +36,14 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
     , table_(Composition::BuiltIn())
     , herbs_(Composition::Herbs(table_))
     , field_(new QLineEdit(this))
-    , herbList_(new QListWidget(this))
+    , herbList_(new QuietList(this))
     , summary_(new QLabel(this))
-    , formulaList_(new QListWidget(this))
+    , formulaList_(new QuietList(this))
     , compare_(new QPushButton(QStringLiteral("类方比较"), this))
     , choice_(ComparisonChoice::Of(owner))
     , tray_(new ComparisonTray(choice_, this))
     , announcer_(new Announcer(this))
+    , settle_(new QTimer(this))
 {
     SetUpToolWindow(this, QStringLiteral("HerbIndexWindow"), QStringLiteral("药物索引"), QSize(640, 520));
     field_->setObjectName(QStringLiteral("HerbFilter"));
@@ -90,12 +93,13 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
                                                                                            : QStringLiteral("取消勾选 "),
                                                         item->text().section(u' ', 0, 0), summary_->text()));
     });
-    // The row the keys reach, said as they reach it, with its check.
-    for (QListWidget *list : {herbList_, formulaList_})
-        connect(list, &QListWidget::currentItemChanged, this, [this, list](QListWidgetItem *item) {
-            if (item && list->hasFocus())
-                SayRow(item);
-        });
+    // The row the keys reach is heard as the focus reaches it, with its
+    // check; what the filter found, once the typing pauses (a screen reader
+    // would otherwise hear every keystroke's herbs), where the user is.
+    settle_->setSingleShot(true);
+    settle_->setInterval(300);
+    connect(settle_, &QTimer::timeout, this, &HerbIndexWindow::SayFound);
+    connect(field_, &QLineEdit::textEdited, settle_, qOverload<>(&QTimer::start));
     connect(formulaList_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { Activate(item, false); });
     // A formula checked is chosen for 类方比较, and stays chosen whatever the
     // herbs shown next; a fifth is not, and the tray says why.
@@ -103,7 +107,7 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
         const QString key = table_.formulas[item->data(IndexRole).toInt()].key;
         if (item->checkState() != Qt::Checked) {
             choice_->Remove(key);
-            announcer_->Say(QStringLiteral("已移出类方比较：%1").arg(key.section(u'/', -1)));
+            announcer_->Say(ComparisonChoice::Removed(key, choice_->Keys().size()));
             return;
         }
         const QString refused = choice_->Add(key);
@@ -111,7 +115,7 @@ HerbIndexWindow::HerbIndexWindow(QWidget *owner, QPlainTextEdit *text)
             ShowChoice();
             tray_->Note(refused);
         }
-        announcer_->Say(refused.isEmpty() ? QStringLiteral("已选入类方比较：%1").arg(key.section(u'/', -1)) : refused);
+        announcer_->Say(refused.isEmpty() ? ComparisonChoice::Chosen(key, choice_->Keys().size()) : refused);
     });
     connect(choice_, &ComparisonChoice::Changed, this, &HerbIndexWindow::ShowChoice);
     connect(tray_, &ComparisonTray::Said, announcer_, &Announcer::Say);
@@ -126,6 +130,7 @@ HerbIndexWindow::~HerbIndexWindow() = default;
 
 void HerbIndexWindow::Open()
 {
+    settle_->stop();
     ShowBesideOwner(this);
     field_->setFocus();
     field_->selectAll();
@@ -142,6 +147,7 @@ void HerbIndexWindow::Refilter()
         return simplifier_->Convert(text);
     };
     const QList<int> shown = Composition::Filter(herbs_, query, simplify);
+    found_ = int(shown.size());
     // Checked herbs stay checked while the filter hides them.
     QSet<int> checked;
     for (int row = 0; row < herbList_->count(); ++row)
@@ -170,9 +176,11 @@ void HerbIndexWindow::Refilter()
         herbList_->addItem(item);
     }
     // The current row is the first the filter found, not a checked herb
-    // kept on top: Down and Space then act on the row the filter shows.
-    const int first = shown.isEmpty() ? 0 : int(rows.indexOf(shown.first()));
-    if (herbList_->count() > 0) {
+    // kept on top: Down and Space then act on the row the filter shows. A
+    // filter that found none leaves none current: the checked herbs kept
+    // are not what it found.
+    const int first = shown.isEmpty() ? -1 : int(rows.indexOf(shown.first()));
+    if (first >= 0) {
         herbList_->setCurrentRow(first);
         herbList_->scrollToItem(herbList_->currentItem());
     }
@@ -268,8 +276,27 @@ void HerbIndexWindow::Activate(QListWidgetItem *item, bool practise)
                 length = int(index.formulas[i].name.size());
             }
         }
-    if (top >= 0)
-        emit Chosen(top, start, length);
+    if (top < 0)
+        return;
+    // The place in the text, where the keyboard goes (the index staying
+    // open behind), said with its line once the text has the focus.
+    emit Chosen(top, start, length);
+    const int line = index.LineAt(start);
+    QString said = formula.name;
+    for (int i = 0; i < index.formulas.size(); ++i)
+        if (index.Key(i) == key) {
+            const int verse = int(index.formulas[i].verses.indexOf(line));
+            said = index.formulas[i].name
+                   + (verse >= 0 ? QStringLiteral(" 第%1句：").arg(verse + 1) + text_->document()->findBlockByNumber(line).text()
+                                 : QString());
+        }
+    if (QWidget *owner = parentWidget())
+        owner->activateWindow();
+    text_->setFocus();
+    QTimer::singleShot(300, announcer_, [this, said] {
+        if (isVisible())
+            announcer_->Say(said);
+    });
 }
 
 bool HerbIndexWindow::eventFilter(QObject *watched, QEvent *event)
@@ -278,17 +305,14 @@ bool HerbIndexWindow::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == field_ && (key->key() == Qt::Key_Down || enter)) {
+            settle_->stop();
             herbList_->setFocus();
-            if (herbList_->currentItem())
-                SayRow(herbList_->currentItem());
             return true;
         }
         if (watched == herbList_ && enter) {
             formulaList_->setFocus();
             if (!formulaList_->currentItem() && formulaList_->count() > 0)
                 formulaList_->setCurrentRow(0);
-            else if (formulaList_->currentItem())
-                SayRow(formulaList_->currentItem());
             return true;
         }
         if (watched == formulaList_ && enter) {
@@ -299,9 +323,16 @@ bool HerbIndexWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void HerbIndexWindow::SayRow(QListWidgetItem *item)
+void HerbIndexWindow::SayFound()
 {
-    announcer_->Say(item->text() + (item->checkState() == Qt::Checked ? QStringLiteral("，已勾选") : QString()));
+    // As a notification: heard wherever the screen reader is, and never
+    // again as the field's own description when the window opens again.
+    announcer_->Say(found_ > 0 ? QStringLiteral("%1 味").arg(found_) : QStringLiteral("找不到"));
+}
+
+QString HerbIndexWindow::Announced() const
+{
+    return announcer_->Said();
 }
 
 QStringList HerbIndexWindow::HerbsShown() const

@@ -19,6 +19,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class Simplifier;
 
 class HerbIndexWindow : public QDialog
@@ -34,6 +35,8 @@ public:
     QStringList HerbsShown() const;
     QStringList FormulasShown() const;
     QString Summary() const;
+    // What it last said to a screen reader.
+    QString Announced() const;
     ComparisonTray *Tray() const { return tray_; }
 
 signals:
@@ -54,8 +57,8 @@ private:
     QList<int> ChosenHerbs() const; // herbs checked, else the current one
     // The formulas' checks as the choice for 类方比较 has them.
     void ShowChoice();
-    // Says a row of either list to a screen reader, with its check.
-    void SayRow(QListWidgetItem *item);
+    // Says how many herbs the filter found, once the typing pauses.
+    void SayFound();
 
     QPlainTextEdit *text_;
     const Composition::Table &table_;
@@ -68,5 +71,7 @@ private:
     ComparisonChoice *choice_; // the formulas chosen for 类方比较, shared with the find and 组成
     ComparisonTray *tray_;
     Announcer *announcer_;
+    QTimer *settle_; // the typing's pause
+    int found_ = 0;  // herbs the filter found
     std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
 };

@@ -1,5 +1,6 @@
 #include "FindWindow.h"
 
+#include "Announcer.h"
 #include "ComparisonTray.h"
 #include "Colours.h"
 #include "ToolWindow.h"
@@ -263,9 +264,13 @@ FindWindow::FindWindow(QWidget *owner, QPlainTextEdit *text, const QString &conf
     tray_ = new ComparisonTray(choice_, this);
     layout->addWidget(tray_);
     connect(choice_, &ComparisonChoice::Changed, model_, &FindResultsModel::Changed);
+    // What became of the choice, said as a notification: a screen reader
+    // following the list's current row hears no change of the field's
+    // description.
+    announcer_ = new Announcer(this);
     connect(tray_, &ComparisonTray::Said, this, [this](const QString &said) {
         announced_ = said;
-        SayAsDescription(field_, said);
+        announcer_->Say(said);
     });
     SetWindowFont(this, QStringLiteral("微软雅黑"), 15);
 
@@ -385,14 +390,14 @@ void FindWindow::ChooseForComparison(const QModelIndex &index)
     if (result.name.isEmpty() || result.kind == FindResult::Category || !Selectable(result))
         return;
     announced_ = tray_->Toggle(result.category + u'/' + result.name);
-    SayAsDescription(field_, announced_);
+    announcer_->Say(announced_);
 }
 
 void FindWindow::CompareChosen()
 {
     if (!choice_->Ready()) {
         announced_ = QStringLiteral("请先用 Ctrl+B 选两到四个方剂");
-        SayAsDescription(field_, announced_);
+        announcer_->Say(announced_);
         return;
     }
     const QStringList keys = choice_->Keys();

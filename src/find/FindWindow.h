@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class Announcer;
 class ComparisonChoice;
 class ComparisonTray;
 class QLabel;
@@ -68,4 +69,5 @@ private:
     QTimer *settle_;
     ComparisonTray *tray_;
     QString announced_;
+    Announcer *announcer_ = nullptr;
 };

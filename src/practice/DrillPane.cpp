@@ -160,6 +160,17 @@ QString DrillPane::Prompt() const
     return prompt_->text();
 }
 
+QString DrillPane::Clue() const
+{
+    if (Done())
+        return {};
+    if (name_)
+        return herbsShown_->text() + u'。' + VerseSpoken();
+    if (herbs_ && cloze_)
+        return VerseSpoken();
+    return {};
+}
+
 void DrillPane::Typed(const QString &text)
 {
     if (!herbs_ || cloze_ || Done())

@@ -61,6 +61,12 @@ public:
     bool HidesName() const { return kind_ == Progress::Kind::Name && !Done(); }
     // The prompt, as a screen reader hears it on opening.
     QString Prompt() const;
+    // What the drill gives to recall from, as a screen reader hears it: in
+    // 方名 the herbs and the verse with the name hidden, in 填空 the verse
+    // with its gaps; nothing in 组成 (the list is typed from the name).
+    QString Clue() const;
+    // The check, as a screen reader hears it.
+    QString Result() const { return ResultSpoken(); }
 
 signals:
     // Something to say to a screen reader.

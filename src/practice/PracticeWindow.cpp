@@ -338,6 +338,14 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     composition_->setContentsMargins(0, 8, 0, 0);
     composition_->hide();
     linesLayout_->insertWidget(0, composition_); // the lines go before it
+    // Ctrl+L: what the card gives to recall from, said again.
+    auto *clueKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    clueKey->setObjectName(QStringLiteral("PracticeClueKey"));
+    connect(clueKey, &QShortcut::activated, this, [this] {
+        if (Sync())
+            Announce(Clue());
+    });
+    setAccessibleDescription(QStringLiteral("Ctrl+L 重听题目"));
     auto *firstsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     firstsKey->setObjectName(QStringLiteral("PracticeFirstsKey"));
     connect(firstsKey, &QShortcut::activated, this, &PracticeWindow::ShowFirsts);
@@ -440,7 +448,7 @@ void PracticeWindow::OpenQueue(const Progress::Queue &queue)
     Turned();
     Show();
     Present();
-    Announce(session_.InQueue() ? QStringLiteral("今日复习，%1。%2").arg(queueLeft_->text().section(u'：', 1), Heading())
+    Announce(session_.InQueue() ? QStringLiteral("今日复习，%1。%2").arg(queueLeft_->text().section(u'：', 1), Heading()) + DrillClue()
                                 : saveError_->text());
 }
 
@@ -479,7 +487,7 @@ void PracticeWindow::SetKind(Progress::Kind kind)
         return; // said as the window opens
     ActiveField()->setFocus();
     Announce(Progress::KindTitle(kind) + u'：' + Heading() + u'。'
-             + (kind == Progress::Kind::Verse ? field_->placeholderText() : drill_->Prompt()));
+             + (kind == Progress::Kind::Verse ? field_->placeholderText() : drill_->Prompt()) + DrillClue());
 }
 
 void PracticeWindow::SetCloze(bool cloze)
@@ -495,7 +503,7 @@ void PracticeWindow::SetCloze(bool cloze)
     LoadDrill();
     Show();
     ActiveField()->setFocus();
-    Announce((drill_->Cloze() ? QStringLiteral("填空：") : QStringLiteral("组成：")) + drill_->Prompt());
+    Announce((drill_->Cloze() ? QStringLiteral("填空：") : QStringLiteral("组成：")) + drill_->Prompt() + DrillClue());
 }
 
 void PracticeWindow::LoadDrill()
@@ -607,7 +615,8 @@ void PracticeWindow::Rate(int rating)
     if (Key() != key || session_.Kind() != kind || !error.isEmpty())
         said += QStringLiteral("。下一方：%1").arg(session_.Kind() == Progress::Kind::Verse
                                                        ? Heading()
-                                                       : Progress::KindTitle(session_.Kind()) + u'：' + Heading());
+                                                       : Progress::KindTitle(session_.Kind()) + u'：' + Heading())
+                 + DrillClue();
     Announce(said);
 }
 
@@ -682,9 +691,10 @@ void PracticeWindow::Present()
     if (session_.InQueue())
         return;
     if (up)
-        Announce(Heading().isEmpty() ? notice_->text() : Heading());
+        Announce(Heading().isEmpty() ? notice_->text() : Heading() + DrillClue());
     else
-        Announce(Heading().isEmpty() ? windowTitle() + u'：' + notice_->text() : Progress::KindTitle(session_.Kind()) + u'：' + Heading());
+        Announce(Heading().isEmpty() ? windowTitle() + u'：' + notice_->text()
+                                     : Progress::KindTitle(session_.Kind()) + u'：' + Heading() + DrillClue());
 }
 
 bool PracticeWindow::Sync()
@@ -966,11 +976,17 @@ void PracticeWindow::ShowFirsts()
 
 void PracticeWindow::Step(int direction)
 {
+    // PgDn and PgUp in a field leave the keyboard there, in the field of
+    // the drill shown next.
+    const QWidget *had = focusWidget();
+    const bool inField = had == field_ || had == drill_->Field();
     if (!Sync() || !session_.Step(direction))
         return;
     Turned();
     Show();
-    Announce(Heading());
+    if (inField && ActiveField()->isVisible() && ActiveField()->isEnabled())
+        ActiveField()->setFocus();
+    Announce(Heading() + DrillClue());
 }
 
 void PracticeWindow::GoToNearest()
@@ -982,7 +998,7 @@ void PracticeWindow::GoToNearest()
     if (nearest >= 0) {
         Load(nearest);
         ActiveField()->setFocus();
-        Announce(Heading());
+        Announce(Heading() + DrillClue());
     }
 }
 
@@ -1001,6 +1017,29 @@ void PracticeWindow::CheckTyped()
     Show();
     FocusRating();
     Announce(QStringLiteral("第%1句：%2；%3").arg(k + 1).arg(text, result) + RateNow());
+}
+
+QString PracticeWindow::Clue() const
+{
+    if (!session_.Showing())
+        return notice_->text();
+    if (session_.Kind() != Progress::Kind::Verse)
+        return (drill_->Cloze() ? QStringLiteral("填空") : Progress::KindTitle(session_.Kind())) + u'：' + Heading() + u'。'
+               + (drill_->Done() ? QStringLiteral("已核对：") + drill_->Result() : drill_->Clue());
+    // The verse: the lines shown, each with its number.
+    QStringList shown;
+    const QList<Practice::Line> &lines = session_.Lines();
+    for (int k = 0; k < lines.size(); ++k)
+        if (lines[k].shown)
+            shown << QStringLiteral("第%1句：%2").arg(k + 1).arg(lines[k].text);
+    return QStringLiteral("背诵：") + Heading() + u'。'
+           + (shown.isEmpty() ? QStringLiteral("诗句都未显示") : shown.join(u'；'));
+}
+
+QString PracticeWindow::DrillClue() const
+{
+    const QString clue = session_.Kind() == Progress::Kind::Verse ? QString() : drill_->Clue();
+    return clue.isEmpty() ? QString() : u'。' + clue;
 }
 
 QString PracticeWindow::RateNow() const

@@ -127,6 +127,11 @@ private:
     QString Heading() const;
     // Once every line is shown: that a rating is due, and which is suggested.
     QString RateNow() const;
+    // What the card gives to recall from, as Ctrl+L says it: the drill, the
+    // formula and its clue (in 背诵, the lines shown).
+    QString Clue() const;
+    // The drill's clue, after a period; empty in 背诵 and 组成.
+    QString DrillClue() const;
 
     QPlainTextEdit *text_;
     Progress::Tracker *progress_;

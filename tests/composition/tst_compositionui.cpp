@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -80,6 +81,67 @@ private slots:
         Form1->Memo2->selectAll();
         Form1->Memo2->insertPlainText(QStringLiteral(">>>>>>一、补益之剂\n1．新方\n甲乙丙丁戊己庚　辛壬癸子丑寅卯\n"));
         QCOMPARE(window->Shown(), QStringLiteral("新方 · 补益之剂\n此方不在原书中，没有组成。"));
+    }
+
+    // Following the caret, the window never takes a screen reader's focus
+    // from the text: within a formula nothing of it changes or is said; a
+    // new formula is said once, as a notification, once the caret rests.
+    void followingTheCaretKeepsTheText()
+    {
+        CaretOn(QStringLiteral("四君子汤中和义"));
+        Form1->Memo2->setFocus();
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier);
+        auto *window = Form1->findChild<CompositionWindow *>();
+        QVERIFY(window && window->isVisible());
+        // (The offscreen platform activates a window shown without activation.)
+        QTest::qWait(100);
+        QApplication::setActiveWindow(Form1);
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo2);
+        auto *body = window->findChild<QListWidget *>(QStringLiteral("CompositionBody"));
+        HeardEvents heard;
+        const QListWidgetItem *row = body->item(0);
+        const auto down = [](int lines) {
+            for (int k = 0; k < lines; ++k)
+                QTest::keyClick(Form1->Memo2, Qt::Key_Down);
+        };
+        down(2); // the verse's last line
+        QTest::qWait(600);
+        QCOMPARE(body->item(0), row); // not made again
+        QVERIFY(heard.Notifications().isEmpty());
+        down(1); // 2．升阳益胃汤
+        QCOMPARE(window->windowTitle(), QStringLiteral("组成：升阳益胃汤"));
+        QVERIFY(heard.Notifications().isEmpty()); // not before the line is heard
+        QTRY_COMPARE(heard.Notifications().size(), 1);
+        QVERIFY2(heard.Notifications().first().startsWith(QStringLiteral("升阳益胃汤。组成：人参、白术、黄芪")),
+                 qPrintable(heard.Notifications().first()));
+        down(2);
+        // Passing a formula on the way: only the one the caret rests in.
+        down(4); // 3．黄芪鳖甲散, its verse, 4．秦艽鳖甲散
+        QTRY_COMPARE(heard.Notifications().size(), 2);
+        QVERIFY2(heard.Notifications().last().startsWith(QStringLiteral("秦艽鳖甲散。组成：")),
+                 qPrintable(heard.Notifications().last()));
+        QTest::qWait(600);
+        QCOMPARE(heard.Notifications().size(), 2);
+        QVERIFY(heard.FocusesIn(window).isEmpty());
+        QCOMPARE(QApplication::focusWidget(), Form1->Memo2);
+        // Entered, its rows are heard as the focus reaches them, not again
+        // as notifications; closed and opened again, nothing old is said.
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier);
+        QApplication::setActiveWindow(window);
+        QTRY_COMPARE(QApplication::focusWidget(), body);
+        heard.Clear();
+        QTest::keyClick(body, Qt::Key_Down);
+        QTest::qWait(100);
+        QVERIFY(heard.Notifications().isEmpty());
+        window->close();
+        heard.Clear();
+        QApplication::setActiveWindow(Form1);
+        Form1->Memo2->setFocus();
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier);
+        QTest::qWait(600);
+        QCOMPARE(heard.Notifications().size(), 1); // what it shows, as it opens
+        QVERIFY2(heard.Notifications().first().startsWith(QStringLiteral("组成：秦艽")),
+                 qPrintable(heard.Notifications().first()));
     }
 
     void practiceShowsItOnceTheVerseIs()
@@ -193,6 +255,75 @@ private slots:
         // Space again takes back the one the keys are on, not the other.
         QTest::keyClick(herbs, Qt::Key_Space);
         QCOMPARE(checked(), QStringList{"柴胡"});
+    }
+
+    // Heard where the user is: typing in the filter keeps the screen reader
+    // there and says what it found once the typing pauses; a row is heard
+    // once, as the focus reaches it; a formula chosen says so; Enter on one
+    // says where it went and puts the keyboard in the text; opened again,
+    // the window says nothing of the last visit.
+    void herbIndexHeardOnce()
+    {
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        QApplication::setActiveWindow(index);
+        auto *filter = index->findChild<QLineEdit *>(QStringLiteral("HerbFilter"));
+        auto *herbs = index->findChild<QListWidget *>(QStringLiteral("HerbList"));
+        auto *formulas = index->findChild<QListWidget *>(QStringLiteral("HerbFormulas"));
+        QTRY_COMPARE(QApplication::focusWidget(), filter);
+        HeardEvents heard;
+        QTest::keyClicks(filter, QStringLiteral("huangqin"));
+        QVERIFY(heard.FocusesIn(index).isEmpty());
+        QVERIFY(heard.Notifications().isEmpty()); // not at every key
+        QTRY_COMPARE(heard.Notifications(), QStringList{QStringLiteral("%1 味").arg(herbs->count())});
+
+        heard.Clear();
+        QTest::keyClick(filter, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), herbs);
+        QTest::keyClick(herbs, Qt::Key_Down);
+        QTest::qWait(100);
+        QVERIFY(heard.Notifications().isEmpty());
+
+        // Checked, then a filter that finds none: 找不到, and the herb kept
+        // on top is not taken for what it found.
+        QTest::keyClick(herbs, Qt::Key_Up);
+        QTest::keyClick(herbs, Qt::Key_Space);
+        QVERIFY2(index->Announced().startsWith(QStringLiteral("已勾选 黄芩")), qPrintable(index->Announced()));
+        filter->setFocus();
+        heard.Clear();
+        QTest::keyClicks(filter, QStringLiteral("xyzq"));
+        QTRY_COMPARE(heard.Notifications(), QStringList{QStringLiteral("找不到")});
+        QCOMPARE(index->HerbsShown().size(), 1);
+        QCOMPARE(herbs->currentRow(), -1);
+        QVERIFY(heard.FocusesIn(index).isEmpty());
+
+        // A formula chosen, with how many are.
+        QTest::keyClick(filter, Qt::Key_Down);
+        QTest::keyClick(herbs, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), formulas);
+        const QString name = formulas->currentItem()->text().section(QStringLiteral(" · "), 0, 0);
+        QTest::keyClick(formulas, Qt::Key_Space);
+        QCOMPARE(index->Announced(), QStringLiteral("已选 %1（1 方）").arg(name));
+
+        // Enter: the text has the keyboard, the index stays open behind.
+        heard.Clear();
+        QTest::keyClick(formulas, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        QCOMPARE(QApplication::focusWidget(), Form1->Memo2);
+        QVERIFY(index->isVisible());
+        QTRY_COMPARE(heard.Notifications().size(), 1);
+        const QTextCursor caret = Form1->Memo2->textCursor();
+        QVERIFY2(QRegularExpression(QStringLiteral("^%1 第\\d句：.*%2").arg(name, caret.selectedText()))
+                     .match(heard.Notifications().first())
+                     .hasMatch(),
+                 qPrintable(heard.Notifications().first()));
+
+        index->close();
+        heard.Clear();
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(index->isVisible());
+        QTest::qWait(500);
+        QVERIFY2(heard.Notifications().isEmpty(), qPrintable(heard.Notifications().join(u'|')));
     }
 
     // A herb's processed forms count under it; the form itself asks for itself.
@@ -309,7 +440,7 @@ private slots:
             QCOMPARE(find->Results().first().name, name);
             QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
         }
-        QVERIFY2(find->Announced().startsWith(QStringLiteral("已选入类方比较：桂枝汤。共 2 方")), qPrintable(find->Announced()));
+        QCOMPARE(find->Announced(), QStringLiteral("已选 桂枝汤（2 方），Ctrl+Shift+B 比较"));
         QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
         auto *side = Form1->findChild<ComparisonWindow *>();
         QVERIFY(side && side->isVisible());

@@ -54,6 +54,8 @@ private slots:
     void herbsTypedRatedAndTakenBack();
     void gapsFilled();
     void nameAsked();
+    void cluesSaid_data();
+    void cluesSaid();
     void keptAndReviewedByKind();
 
 private:
@@ -177,6 +179,56 @@ void TestDrillUi::nameAsked()
     // The next formula asked in its turn, its name hidden.
     QCOMPARE(practice_->windowTitle(), QStringLiteral("背诵 · 方名"));
     QVERIFY(!practice_->Announced().contains(QStringLiteral("升阳益胃")));
+}
+
+// What a drill gives to recall from is said as its card opens (the drill
+// chosen, a formula turned to with PgDn or PgUp, which leave the keyboard in
+// the field) and again on Ctrl+L, which the window's description names; never
+// the name in 方名.
+void TestDrillUi::cluesSaid_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("cloze");
+    QTest::addColumn<QString>("first");  // of 四君子汤
+    QTest::addColumn<QString>("second"); // of 升阳益胃汤
+    QTest::newRow("方名") << 3 << false
+                        << QStringLiteral("组成：人参、白术、茯苓、炙甘草。第1句：（方名）中和义　参术茯苓甘草比；第2句：")
+                        << QStringLiteral("第1句：（方名）参术芪");
+    QTest::newRow("填空") << 2 << true << QStringLiteral("第1句：四君子汤中和义　（第1空）（第2空）（第3空）（第4空）比")
+                        << QStringLiteral("第1句：升阳益胃（第1空）");
+    QTest::newRow("组成") << 2 << false << QString() << QString();
+}
+
+void TestDrillUi::cluesSaid()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, cloze);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QVERIFY(Open(QStringLiteral("四君子汤")));
+    QVERIFY(practice_->accessibleDescription().contains(QStringLiteral("Ctrl+L")));
+    QTest::keyClick(practice_, Qt::Key(Qt::Key_0 + kind), Qt::ControlModifier);
+    if (cloze)
+        QTest::keyClick(practice_, Qt::Key_K, Qt::ControlModifier);
+    const auto said = [this](const QString &clue) {
+        if (clue.isEmpty()) // 组成: the prompt, and nothing of the herbs or the verse
+            return !practice_->Announced().contains(QStringLiteral("第1句")) && !practice_->Announced().contains(QStringLiteral("人参"));
+        return practice_->Announced().contains(clue);
+    };
+    QVERIFY2(said(first), qPrintable(practice_->Announced()));
+    QCOMPARE(QApplication::focusWidget(), Field());
+    QTest::keyClick(Field(), Qt::Key_PageDown);
+    QCOMPARE(practice_->Name(), QStringLiteral("升阳益胃汤"));
+    QCOMPARE(QApplication::focusWidget(), Field());
+    QVERIFY2(said(second), qPrintable(practice_->Announced()));
+    QTest::keyClick(Field(), Qt::Key_PageUp);
+    QCOMPARE(QApplication::focusWidget(), Field());
+    QVERIFY2(said(first), qPrintable(practice_->Announced()));
+    // Again on Ctrl+L, with the drill and where the formula is.
+    QTest::keyClick(Field(), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY2(said(first) && practice_->Announced().contains(QStringLiteral("补益之剂第 1 方")), qPrintable(practice_->Announced()));
+    if (kind == 3)
+        QVERIFY(!practice_->Announced().contains(QStringLiteral("四君子")));
 }
 
 void TestDrillUi::keptAndReviewedByKind()
