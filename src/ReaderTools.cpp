@@ -138,15 +138,35 @@ void ReaderTools::OpenComposition()
 
 void ReaderTools::ExportComposition(QString path)
 {
+    // Pages to read or to write on, as the 默写纸 are, or the table.
+    const QString text = form_->Memo2->toPlainText();
+    const TextIndex::Index index = TextIndex::Read(text);
+    const int category = index.CategoryAt(index.LineAt(form_->Memo2->textCursor().position()));
+    const QString categoryName = category >= 0 ? index.categories[category].name : QString();
+    SheetDialog dialog(form_, categoryName, SheetDialog::Of::Composition);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     const QString title = QStringLiteral("导出组成表");
     const bool asked = path.isEmpty();
-    path = ExportPath(form_, title, QStringLiteral("组成表.csv"), QStringLiteral("CSV (*.csv)"), path);
+    const bool whole = dialog.WholeText() || category < 0;
+    if (dialog.CompositionForm() != SheetDialog::Form::Csv) {
+        Readings::ExportOptions options;
+        options.content = Readings::Content::Composition;
+        options.sheet = dialog.CompositionForm() == SheetDialog::Form::Sheet;
+        options.pinyin = dialog.Pinyin();
+        options.category = whole ? -1 : category;
+        WritePages(text, path, options, categoryName);
+        return;
+    }
+    const QString name = whole ? QStringLiteral("组成表-全书.csv") : QStringLiteral("组成表-%1.csv").arg(categoryName);
+    path = ExportPath(form_, title, name, QStringLiteral("CSV (*.csv)"), path);
     if (path.isEmpty())
         return;
     // A byte-order mark, so that spreadsheets read the Chinese as UTF-8.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") < 0
-        || file.write(Composition::Csv(Composition::BuiltIn()).toUtf8()) < 0 || !file.commit())
+        || file.write(Composition::Csv(Composition::BuiltIn(), whole ? QString() : categoryName).toUtf8()) < 0
+        || !file.commit())
         QMessageBox::warning(form_, title, QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     else
         Exported(title, path, asked);
@@ -213,16 +233,7 @@ void ReaderTools::OpenProgress()
 
 void ReaderTools::ExportReadings(QString path)
 {
-    const QString title = QStringLiteral("导出注音版");
-    const bool asked = path.isEmpty();
-    path = ExportPath(form_, title, QStringLiteral("注音版.html"), QStringLiteral("网页 (*.html *.htm)"), path);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!Readings::WriteExport(form_->Memo2->toPlainText(), path, &error))
-        QMessageBox::warning(form_, title, error);
-    else
-        Exported(title, path, asked);
+    WritePages(form_->Memo2->toPlainText(), path, {}, QString());
 }
 
 void ReaderTools::ExportSheet(QString path)
@@ -230,22 +241,29 @@ void ReaderTools::ExportSheet(QString path)
     const QString text = form_->Memo2->toPlainText();
     const TextIndex::Index index = TextIndex::Read(text);
     const int category = index.CategoryAt(index.LineAt(form_->Memo2->textCursor().position()));
-    SheetDialog dialog(form_, category >= 0 ? index.categories[category].name : QString());
+    const QString categoryName = category >= 0 ? index.categories[category].name : QString();
+    SheetDialog dialog(form_, categoryName);
     if (dialog.exec() != QDialog::Accepted)
         return;
     Readings::ExportOptions options;
     options.sheet = true;
     options.pinyin = dialog.Pinyin();
     options.category = dialog.WholeText() ? -1 : category;
-    const QString title = QStringLiteral("导出默写纸");
+    WritePages(text, path, options, categoryName);
+}
+
+void ReaderTools::WritePages(const QString &text, QString path, const Readings::ExportOptions &options,
+                             const QString &category)
+{
+    // Titled as the menu's command, named for what the file holds.
+    const QString kind = Readings::KindName(options);
+    const QString title = options.content == Readings::Content::Composition ? QStringLiteral("导出组成表")
+                                                                            : QStringLiteral("导出") + kind;
     const bool asked = path.isEmpty();
-    if (path.isEmpty()) {
-        const QString name = options.category < 0 ? QStringLiteral("默写纸.html")
-                                                  : QStringLiteral("默写纸（%1）.html").arg(index.categories[category].name);
-        path = AskSavePath(form_, title, name, QStringLiteral("网页 (*.html *.htm)"));
-        if (path.isEmpty())
-            return;
-    }
+    path = ExportPath(form_, title, Readings::DefaultFileName(options, category), QStringLiteral("网页 (*.html *.htm)"),
+                      path);
+    if (path.isEmpty())
+        return;
     QString error;
     if (!Readings::WriteExport(text, path, &error, options))
         QMessageBox::warning(form_, title, error);

@@ -24,6 +24,9 @@ class QPlainTextEdit;
 class TForm1;
 class ToolPlaces;
 struct FindResult;
+namespace Readings {
+struct ExportOptions;
+}
 
 class ReaderTools : public QObject
 {
@@ -58,8 +61,10 @@ public:
     void OpenHerbIndex();
     // Two to four formulas (keys of the composition table) side by side.
     void Compare(const QStringList &keys);
-    // Writes what is in each formula of the book as CSV to `path`, or where
-    // the user chooses when none is given.
+    // Asks whether of the whole text or of the category at the caret, and
+    // in which form: pages with each formula's herbs and verse (组成表), a
+    // sheet to write the herbs on (组成默写纸), or the table as CSV; then
+    // writes it to `path`, or where the user chooses when none is given.
     void ExportComposition(QString path = {});
     // Writes the full text with its readings as a web page to `path`, or
     // where the user chooses when none is given; a message if it cannot.
@@ -76,6 +81,10 @@ private:
     void GoTo(const FindResult &result);
     // Says that an export the user chose a place for (`asked`) was written.
     void Exported(const QString &title, const QString &path, bool asked);
+    // Writes the pages `options` ask for of `text` to `path`, or where the
+    // user chooses, suggesting a name that says what they hold (`category`:
+    // the name of options.category).
+    void WritePages(const QString &text, QString path, const Readings::ExportOptions &options, const QString &category);
     void Highlight(const QString &query);
     // Shows page 2 with the line at offset `top` as the view's top line and
     // [start, start + length) selected, the caret at its end and the focus

@@ -1,7 +1,8 @@
 // Writes the built-in text's 注音版, or its recitation sheet, to a file, as
-// the reader's own export does: for printing it in tests and benchmarks.
+// the reader's own export does, or the same pages of what is in each formula
+// (组成): for printing them in tests and benchmarks.
 //
-// Usage: readings-export OUTPUT.html [sheet] [nopinyin] [category=N]
+// Usage: readings-export OUTPUT.html [sheet] [nopinyin] [category=N] [composition]
 #include "ReadingsExport.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty()) {
-        QTextStream(stderr) << "usage: readings-export OUTPUT.html [sheet] [nopinyin] [category=N]\n";
+        QTextStream(stderr) << "usage: readings-export OUTPUT.html [sheet] [nopinyin] [category=N] [composition]\n";
         return 2;
     }
     Readings::ExportOptions options;
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
             options.sheet = true;
         else if (argument == QLatin1String("nopinyin"))
             options.pinyin = false;
+        else if (argument == QLatin1String("composition"))
+            options.content = Readings::Content::Composition;
         else if (argument.startsWith(QLatin1String("category=")))
             options.category = argument.mid(9).toInt();
     }

@@ -657,10 +657,12 @@ QStringList Lines(const QList<const Formula *> &described, const Table &table)
     return lines;
 }
 
-QString Csv(const Table &table)
+QString Csv(const Table &table, const QString &category)
 {
     QString out = QStringLiteral("category,section,number,formula,kind,base,herb,written,line,column,in_verse\r\n");
     for (const Formula &formula : table.formulas) {
+        if (!category.isEmpty() && formula.category != category)
+            continue;
         const Formula *base = formula.Derived() ? table.Find(formula.base) : nullptr;
         for (const Herb &herb : formula.herbs) {
             const QStringList row = {

@@ -120,7 +120,7 @@ QStringList Lines(const QList<const Formula *> &described, const Table &table);
 
 // One row per herb of each formula, as the export writes it: the header, then
 // the rows, CSV with CRLF line ends. Lines and columns both count from 1, as
-// editors and spreadsheets do.
-QString Csv(const Table &table);
+// editors and spreadsheets do. Only the formulas of `category` where given.
+QString Csv(const Table &table, const QString &category = {});
 
 } // namespace Composition

@@ -1,11 +1,16 @@
 #include "ReadingsExport.h"
 
+#include "Composition.h"
+#include "Placement.h"
 #include "Readings.h"
 #include "TextIndex.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace Readings {
@@ -54,9 +59,19 @@ p:empty { display: none; }
 .toc .columns { display: flex; gap: 1.2em; font-size: 10.5pt; }
 .toc .column { flex: 1; min-width: 0; }
 .toc .row { display: flex; justify-content: space-between; white-space: nowrap; height: 5.2mm; line-height: 5.2mm; }
-.toc .row.category { color: #555; }
+.toc .row.category { font-weight: bold; }
 .toc .row .page { font-family: "DejaVu Sans", sans-serif; font-size: 0.85em; }
 .pagehead { display: none; }
+/* What is in each formula: its herbs, a line each as laid out here, the verse
+   beside them; on a sheet, ruled rows to write them in. */
+.comp { display: flex; justify-content: space-between; font-size: 12pt; }
+.comp .herbs { width: 92mm; }
+.comp .h { height: 6.4mm; line-height: 6.4mm; white-space: nowrap; }
+.comp .verse { width: 60mm; font-size: 11pt; color: #333; }
+.comp .v { height: 5.8mm; line-height: 5.8mm; white-space: nowrap; }
+.comp .write { width: 100%; }
+.comp .rule { display: flex; align-items: flex-end; height: 10mm; padding-bottom: 1mm; box-sizing: border-box;
+              border-bottom: 0.5pt solid #999; white-space: nowrap; color: #555; }
 /* The recitation sheet: cells of 10 mm and more to write in, a line centred. */
 .sheet p ruby, .sheet p .c { width: 2.2em; }
 .sheet .box { width: 1.95em; height: 1.95em; }
@@ -102,12 +117,19 @@ struct Heights
     double line = 11;
 };
 
+// Whether the names and cells have their readings above them: always in the
+// 注音版, as asked elsewhere.
+bool WithReadings(const ExportOptions &options)
+{
+    return options.pinyin || (!options.sheet && options.content == Content::Verse);
+}
+
 Heights HeightsFor(const ExportOptions &options)
 {
     Heights heights;
     if (options.sheet)
         heights.line = options.pinyin ? 16 : 12;
-    if (options.sheet && !options.pinyin) {
+    if (!WithReadings(options)) {
         heights.category = 12;
         heights.title = 9;
         heights.added = 9;
@@ -117,7 +139,8 @@ Heights HeightsFor(const ExportOptions &options)
 
 // One character's cell: the character, or an empty box for a sheet, under
 // its reading. (No bold anywhere: the Chinese faces have none, and a bold
-// made up by the printer is drawn as outlines, many times the size.)
+// made up by the printer is drawn as outlines, many times the size; the
+// contents' few category rows alone are bold.)
 void AppendCell(QString &html, QStringView character, int syllable, bool hide, bool pinyin)
 {
     const QString shown = hide ? QStringLiteral("<span class=\"box\"></span>") : character.toString().toHtmlEscaped();
@@ -138,7 +161,98 @@ struct Block
     bool heading = false; // kept with the block after it
     int category = -1;
     QString title;        // a formula's name, or a heading's text, for the contents
+    int formula = -1;     // a formula's, in TextIndex order
+    QStringList verse;    // its verse's lines, where its composition is shown
 };
+
+// Heights of what shows a formula's composition, in millimetres (as the
+// style sheet's .h, .v and .rule), and how many characters a line holds:
+// the herbs at 12pt in 92 mm, the verse at 11pt in 60 mm. Every character
+// of both is a full-width one, 1em wide.
+constexpr double HerbLine = 6.4, VerseLine = 5.8, WritingRow = 10, CompositionSpace = 2;
+constexpr int HerbChars = 21, VerseChars = 15;
+
+// `line` in lines of at most `width` characters, broken after a herb's 、,
+// a ；, ： or ， and before a （, so that a herb stays whole where it fits.
+QStringList Wrap(const QString &line, int width)
+{
+    QStringList tokens;
+    QString token;
+    for (const QChar c : line) {
+        if (c == u'\uFF08' && !token.isEmpty()) // （
+            tokens << std::exchange(token, QString());
+        token += c;
+        if (QStringView(u"\u3001\uFF1B\uFF1A\uFF0C\uFF09").contains(c) || c == u'\u3000') // 、；：，） and a space
+            tokens << std::exchange(token, QString());
+    }
+    if (!token.isEmpty())
+        tokens << token;
+    QStringList lines(1);
+    for (QString t : std::as_const(tokens)) {
+        if (!lines.last().isEmpty() && lines.last().size() + t.trimmed().size() > width)
+            lines << QString();
+        while (t.size() > width) {
+            lines.last() += t.left(width);
+            t.remove(0, width);
+            lines << QString();
+        }
+        lines.last() += t;
+    }
+    for (QString &l : lines)
+        l = l.trimmed(); // an ideographic space is one too
+    lines.removeAll(QString());
+    return lines;
+}
+
+// A formula's composition, as placed in the text: its herbs, and the verse
+// beside them; on a sheet, ruled rows for each formula it describes. The
+// HTML and its height in millimetres.
+std::pair<QString, double> CompositionOf(const Composition::Placement &placement, const Block &block, bool sheet)
+{
+    const QList<const Composition::Formula *> described = placement.Described(block.formula);
+    QString html;
+    double height = 0;
+    if (sheet) {
+        html += QStringLiteral("<div class=\"write\">");
+        for (const Composition::Formula *formula : described) {
+            const qsizetype herbs = std::count_if(formula->herbs.cbegin(), formula->herbs.cend(),
+                                                  [](const Composition::Herb &herb) { return !herb.adjunct; });
+            const qsizetype rows = std::max<qsizetype>(1, (herbs + 3) / 4); // four herbs to a row
+            html += QStringLiteral("<div class=\"rule\">%1</div>")
+                        .arg(formula->Derived() ? formula->name.toHtmlEscaped() + u'\uFF1A' : QStringLiteral("组成："));
+            html += QStringLiteral("<div class=\"rule\"></div>").repeated(rows - 1);
+            height += rows * WritingRow;
+        }
+        if (described.isEmpty()) {
+            html += QStringLiteral("<div class=\"rule\">组成：</div>");
+            height += WritingRow;
+        }
+        html += QStringLiteral("</div>");
+    } else {
+        QStringList lines = Composition::Lines(described, Composition::BuiltIn());
+        if (described.isEmpty())
+            lines << QStringLiteral("此方不在原书中，没有组成。");
+        else if (!placement.Intact(block.formula))
+            lines.prepend(QStringLiteral("原文已改动，组成按原书"));
+        QStringList herbs, verse;
+        for (const QString &line : std::as_const(lines))
+            herbs << Wrap(line, HerbChars);
+        for (const QString &line : block.verse)
+            verse << Wrap(line, VerseChars);
+        html += QStringLiteral("<div class=\"herbs\">");
+        for (const QString &line : std::as_const(herbs))
+            html += QStringLiteral("<div class=\"h\">%1</div>").arg(line.toHtmlEscaped());
+        html += QStringLiteral("</div><div class=\"verse\">");
+        for (const QString &line : std::as_const(verse))
+            html += QStringLiteral("<div class=\"v\">%1</div>").arg(line.toHtmlEscaped());
+        html += QStringLiteral("</div>");
+        height = std::max(herbs.size() * HerbLine, verse.size() * VerseLine);
+    }
+    height += CompositionSpace;
+    return {QStringLiteral("<div class=\"comp\" style=\"height: %1mm\">").arg(QString::number(height, 'f', 1)) + html
+                + QStringLiteral("</div>\n"),
+            height};
+}
 
 // The contents: three columns of rows a page, each a category or a formula
 // with its page.
@@ -159,6 +273,23 @@ int ContentsRowsPerPage(const Heights &heights)
 
 } // namespace
 
+QString KindName(const ExportOptions &options)
+{
+    if (options.content == Content::Composition)
+        return options.sheet ? QStringLiteral("组成默写纸") : QStringLiteral("组成表");
+    return options.sheet ? QStringLiteral("默写纸") : QStringLiteral("注音版");
+}
+
+QString DefaultFileName(const ExportOptions &options, const QString &category)
+{
+    QString name = KindName(options) + u'-' + (options.category < 0 || category.isEmpty() ? QStringLiteral("全书") : category);
+    if (options.pinyin && (options.sheet || options.content == Content::Composition))
+        name += QStringLiteral("-注音");
+    // Whatever a category is called, the name stays one file's name.
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1F]"));
+    return name.replace(unsafe, QStringLiteral("_")) + QStringLiteral(".html");
+}
+
 QByteArray ExportHtml(const QString &text, const ExportOptions &options)
 {
     const TextIndex::Index index = TextIndex::Read(text);
@@ -172,7 +303,12 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
         if (options.category + 1 < index.categories.size())
             last = index.categories[options.category + 1].line;
     }
-    const QString kind = options.sheet ? QStringLiteral("默写纸") : QStringLiteral("注音版");
+    const QString kind = KindName(options);
+    const bool composition = options.content == Content::Composition;
+    // The book's composition data, placed in the text as it stands.
+    std::optional<Composition::Placement> placement;
+    if (composition)
+        placement.emplace(Composition::BuiltIn(), text);
     const QString title = QStringLiteral("中医Morvessa · ") + kind;
     const auto mm = [](double value) { return QString::number(value, 'f', 1); };
     QString html = QString::fromUtf8(Head).arg(title, options.sheet ? QStringLiteral(" class=\"sheet\"") : QString(),
@@ -208,28 +344,33 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
                 ++nextCategory;
             if (nextCategory < index.categories.size() && index.categories[nextCategory].line == n)
                 category = nextCategory;
-            blocks.append({{}, heights.category, true, category, category >= 0 ? index.categories[category].name : QString()});
+            blocks.append({{}, heights.category, true, category, category >= 0 ? index.categories[category].name : QString(), -1, {}});
         } else if (line.kind == TextIndex::LineKind::Title) {
             open = QStringLiteral("<h3>");
             close = QStringLiteral("</h3>\n");
             Block opened{QStringLiteral("<section>\n") + added, heights.title + (added.isEmpty() ? 0 : heights.added),
-                         false, category, {}};
+                         false, category, {}, -1, {}};
             while (nextFormula < index.formulas.size() && index.formulas[nextFormula].line < n)
                 ++nextFormula;
-            if (nextFormula < index.formulas.size() && index.formulas[nextFormula].line == n)
+            if (nextFormula < index.formulas.size() && index.formulas[nextFormula].line == n) {
                 opened.title = index.formulas[nextFormula].name;
+                opened.formula = int(nextFormula);
+            }
             added.clear();
             blocks.append(opened);
             formula = int(blocks.size()) - 1;
         } else if (line.kind == TextIndex::LineKind::Marker) {
             open = QStringLiteral("<h4>");
             close = QStringLiteral("</h4>\n");
+        } else if (line.kind == TextIndex::LineKind::Verse && formula >= 0 && composition) {
+            blocks[formula].verse << content.toString(); // shown beside the herbs
+            continue;
         } else if (line.kind == TextIndex::LineKind::Verse && formula >= 0) {
             blocks[formula].height += heights.line;
         } else if (line.kind != TextIndex::LineKind::Blank) {
-            blocks.append({{}, heights.line, false, category, {}});
+            blocks.append({{}, heights.line, false, category, {}, -1, {}});
         } else {
-            blocks.append({{}, 0, false, category, {}});
+            blocks.append({{}, 0, false, category, {}, -1, {}});
         }
         QString out = open;
         // A heading's marker stays in the file, as the text has it, but is
@@ -241,7 +382,7 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
             out += QStringLiteral("<span class=\"marker\">%1</span>").arg(QString(marker, u'>').toHtmlEscaped());
         // A sheet leaves out the verse, and keeps the names.
         const bool hide = options.sheet && line.kind == TextIndex::LineKind::Verse;
-        const bool pinyin = !options.sheet || options.pinyin;
+        const bool pinyin = WithReadings(options);
         for (const Reading &reading : OfLine(content.mid(marker))) {
             const QStringView character = content.mid(marker + reading.start, reading.length);
             if (character == u"\u3000") // between the halves of a verse line
@@ -260,10 +401,16 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
             blocks.last().html += out;
     }
     for (Block &block : blocks)
-        if (block.html.startsWith(QStringLiteral("<section>")))
+        if (block.html.startsWith(QStringLiteral("<section>"))) {
+            if (composition && block.formula >= 0) {
+                const auto [shown, height] = CompositionOf(*placement, block, options.sheet);
+                block.html += shown;
+                block.height += height;
+            }
             block.html += QStringLiteral("</section>\n");
+        }
     if (!added.isEmpty())
-        blocks.append({added, heights.added, false, category, {}}); // a 增辑 with no formula after it
+        blocks.append({added, heights.added, false, category, {}, -1, {}}); // a 增辑 with no formula after it
 
     // The pages: blocks one after another while they fit, a heading with
     // the block after it, nothing split.
@@ -293,8 +440,16 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
         for (const int i : pages[p])
             if (!blocks[i].title.isEmpty())
                 entries.append({blocks[i].title, p, blocks[i].heading});
-    const int perPage = ContentsRowsPerPage(heights);
-    const int contentsPages = whole ? int((entries.size() + perPage - 1) / perPage) : 0;
+    // The contents' columns: a category's row never at a column's foot, but
+    // at the head of the next, with its first formula.
+    const int rows = ContentsRowsPerPage(heights) / ContentsColumns;
+    QList<QList<int>> columns(1);
+    for (int e = 0; e < entries.size(); ++e) {
+        if (columns.last().size() >= rows || (entries[e].category && columns.last().size() == rows - 1))
+            columns.append(QList<int>());
+        columns.last().append(e);
+    }
+    const int contentsPages = whole ? int((columns.size() + ContentsColumns - 1) / ContentsColumns) : 0;
     const int firstBody = whole ? 2 + contentsPages : 1; // the pages as printed, from 1
     if (whole) {
         html += QStringLiteral("<header class=\"front\">\n<div class=\"titlepage\"><div class=\"name\">中医Morvessa</div>"
@@ -302,15 +457,11 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
                     .arg(kind)
                     .arg(categories)
                     .arg(formulas);
-        const int rows = perPage / ContentsColumns;
         for (int p = 0; p < contentsPages; ++p) {
             html += QStringLiteral("<div class=\"toc\"><h1>目录</h1><div class=\"columns\">");
             for (int c = 0; c < ContentsColumns; ++c) {
                 html += QStringLiteral("<div class=\"column\">");
-                for (int r = 0; r < rows; ++r) {
-                    const int e = p * perPage + c * rows + r;
-                    if (e >= entries.size())
-                        break;
+                for (const int e : columns.value(p * ContentsColumns + c)) {
                     html += QStringLiteral("<div class=\"row%1\" data-page=\"%2\"><span>%3</span><span class=\"page\">%2</span></div>")
                                 .arg(entries[e].category ? QStringLiteral(" category") : QString())
                                 .arg(entries[e].page + firstBody)

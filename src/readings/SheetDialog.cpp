@@ -7,10 +7,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-SheetDialog::SheetDialog(QWidget *parent, const QString &category)
+SheetDialog::SheetDialog(QWidget *parent, const QString &category, Of of)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("导出默写纸"));
+    setWindowTitle(of == Of::Verse ? QStringLiteral("导出默写纸") : QStringLiteral("导出组成表"));
     auto *range = new QGroupBox(QStringLiteral("范围"), this);
     whole_ = new QRadioButton(QStringLiteral("全书(&A)"), range);
     whole_->setObjectName(QStringLiteral("SheetWhole"));
@@ -23,9 +23,27 @@ SheetDialog::SheetDialog(QWidget *parent, const QString &category)
     rangeLayout->addWidget(whole_);
     rangeLayout->addWidget(one);
 
-    pinyin_ = new QCheckBox(QStringLiteral("格上注拼音(&P)"), this);
+    pinyin_ = new QCheckBox(of == Of::Verse ? QStringLiteral("格上注拼音(&P)") : QStringLiteral("方名注拼音(&P)"), this);
     pinyin_->setObjectName(QStringLiteral("SheetPinyin"));
     pinyin_->setChecked(true);
+
+    QGroupBox *form = nullptr;
+    if (of == Of::Composition) {
+        form = new QGroupBox(QStringLiteral("内容"), this);
+        pages_ = new QRadioButton(QStringLiteral("组成表：方名、组成与方歌，可打印(&T)"), form);
+        pages_->setObjectName(QStringLiteral("SheetCompositionPages"));
+        sheet_ = new QRadioButton(QStringLiteral("组成默写纸：方名与默写组成的横线(&W)"), form);
+        sheet_->setObjectName(QStringLiteral("SheetCompositionSheet"));
+        auto *csv = new QRadioButton(QStringLiteral("CSV 表格：每味药一行(&V)"), form);
+        csv->setObjectName(QStringLiteral("SheetCompositionCsv"));
+        pages_->setChecked(true);
+        // A table has no readings.
+        connect(csv, &QRadioButton::toggled, pinyin_, [this](bool on) { pinyin_->setEnabled(!on); });
+        auto *formLayout = new QVBoxLayout(form);
+        formLayout->addWidget(pages_);
+        formLayout->addWidget(sheet_);
+        formLayout->addWidget(csv);
+    }
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("导出…"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -35,6 +53,8 @@ SheetDialog::SheetDialog(QWidget *parent, const QString &category)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(range);
+    if (form)
+        layout->addWidget(form);
     layout->addWidget(pinyin_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -48,4 +68,11 @@ bool SheetDialog::WholeText() const
 bool SheetDialog::Pinyin() const
 {
     return pinyin_->isChecked();
+}
+
+SheetDialog::Form SheetDialog::CompositionForm() const
+{
+    if (!pages_ || pages_->isChecked())
+        return Form::Pages;
+    return sheet_->isChecked() ? Form::Sheet : Form::Csv;
 }

@@ -10,8 +10,12 @@
 #include "Harness.h"
 #include "ReaderTools.h"
 
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +30,39 @@ void CaretOn(const QString &text, int offset = 0)
     QTextCursor cursor = Form1->Memo2->textCursor();
     cursor.setPosition(int(Form1->Memo2->toPlainText().indexOf(text)) + offset);
     Form1->Memo2->setTextCursor(cursor);
+}
+
+// Runs `action`, answering the export's dialogs as a user would: of the whole
+// text or the category, in which form (the object name of its choice), with
+// readings or not; then the file dialog with `path`, noting the name it
+// offered. The message shown at the end, if any, is returned.
+QString AnsweringExport(const std::function<void()> &action, const QString &form, bool whole, bool pinyin,
+                        const QString &path = {}, QString *offered = nullptr)
+{
+    QString said;
+    QTimer dialogs;
+    dialogs.setInterval(5);
+    QObject::connect(&dialogs, &QTimer::timeout, &dialogs, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            if (offered)
+                *offered = QFileInfo(files->selectedFiles().value(0)).fileName();
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            said = box->text();
+            box->accept();
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            dialog->findChild<QRadioButton *>(whole ? QStringLiteral("SheetWhole") : QStringLiteral("SheetCategory"))
+                ->setChecked(true);
+            dialog->findChild<QRadioButton *>(form)->setChecked(true);
+            dialog->findChild<QCheckBox *>(QStringLiteral("SheetPinyin"))->setChecked(pinyin);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    dialogs.start();
+    action();
+    return said;
 }
 
 } // namespace
@@ -169,7 +206,8 @@ private slots:
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("组成表.csv"));
-        Form1->findChild<ReaderTools *>()->ExportComposition(path);
+        auto *tools = Form1->findChild<ReaderTools *>();
+        AnsweringExport([&] { tools->ExportComposition(path); }, QStringLiteral("SheetCompositionCsv"), true, true);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -184,10 +222,63 @@ private slots:
         QVERIFY(rows.contains(QStringLiteral("表里之剂,正文,1,桂枝加大黄汤,derived,桂枝汤,白芍,,,,0")));
         QCOMPARE(rows.size() - 1, int(Composition::Csv(Composition::BuiltIn()).count(QStringLiteral("\r\n"))) - 1);
         // Where it cannot be written, it says so and leaves nothing.
-        const SeenBox seen = WatchModal([&folder] {
-            Form1->findChild<ReaderTools *>()->ExportComposition(folder.filePath(QStringLiteral("no/such/组成表.csv")));
-        });
-        QVERIFY(seen.shown && seen.text.contains(QStringLiteral("无法写入")));
+        const QString said = AnsweringExport(
+            [&] { tools->ExportComposition(folder.filePath(QStringLiteral("no/such/组成表.csv"))); },
+            QStringLiteral("SheetCompositionCsv"), true, true);
+        QVERIFY2(said.contains(QStringLiteral("无法写入")), qPrintable(said));
+    }
+
+    // 导出组成表… as pages to read, a sheet to write the herbs on, or the
+    // table, of the category at the caret or the whole text; the file named
+    // for what it holds.
+    void exportForms_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("pinyin");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("has");
+        QTest::addColumn<QStringList>("hasNot");
+        QTest::newRow("组成表 of a category") << QStringLiteral("SheetCompositionPages") << false << true
+                                           << QStringLiteral("组成表-补益之剂-注音.html")
+                                           << QStringList{QStringLiteral("<div class=\"h\">组成：人参、白术、茯苓、炙甘草</div>"),
+                                                          QStringLiteral("<div class=\"v\">四君子汤中和义　参术茯苓甘草比</div>"),
+                                                          QStringLiteral("<rt>"), QStringLiteral("补益之剂")}
+                                           << QStringList{QStringLiteral("发表之剂"), QStringLiteral("class=\"box\"")};
+        QTest::newRow("组成默写纸 of the whole text") << QStringLiteral("SheetCompositionSheet") << true << false
+                                                 << QStringLiteral("组成默写纸-全书.html")
+                                                 << QStringList{QStringLiteral("<div class=\"rule\">六君子汤："),
+                                                                QStringLiteral("发表之剂"), QStringLiteral("姓名")}
+                                                 << QStringList{QStringLiteral("人参、白术"), QStringLiteral("四君子汤中和义"),
+                                                                QStringLiteral("<rt>")};
+        QTest::newRow("CSV of a category") << QStringLiteral("SheetCompositionCsv") << false << true
+                                           << QStringLiteral("组成表-补益之剂.csv")
+                                           << QStringList{QStringLiteral("补益之剂,正文,1,四君子汤,main,,白术,术,3,10,1")}
+                                           << QStringList{QStringLiteral("发表之剂")};
+    }
+    void exportForms()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, whole);
+        QFETCH(bool, pinyin);
+        QFETCH(QString, name);
+        QFETCH(QStringList, has);
+        QFETCH(QStringList, hasNot);
+        CaretOn(QStringLiteral("除却半夏名异功"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("out"));
+        QString offered;
+        auto *tools = Form1->findChild<ReaderTools *>();
+        const QString said = AnsweringExport([&] { tools->ExportComposition(); }, form, whole, pinyin, path, &offered);
+        QCOMPARE(offered, name);
+        QVERIFY2(said.startsWith(QStringLiteral("已写入")), qPrintable(said));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        for (const QString &text : std::as_const(has))
+            QVERIFY2(written.contains(text), qPrintable(text));
+        for (const QString &text : std::as_const(hasNot))
+            QVERIFY2(!written.contains(text), qPrintable(text));
     }
 
     // The filter: the herb named exactly first, in any script.

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Prints the 注音版 and the recitation sheets with headless Chromium, as a
-user would from a browser, and reads the PDFs back page by page with
+"""Prints the 注音版, the recitation sheets, the 组成表 and its sheet with
+headless Chromium, as a user would from a browser, and reads the PDFs back page by page with
 pdftotext: a title page and contents whose page numbers are right, each page
 headed as books are, by the category of its last heading or else of its
 first formula (and on a sheet a line for the name and the date), no
@@ -8,7 +8,8 @@ heading or 增辑 alone at a page's foot, no formula split across pages (its
 title and its last line on one page), every page numbered, every reading
 apart from its neighbours (two readings run together come out as one word),
 no two words printed over each other (their boxes, as pdftotext -bbox gives
-them, apart), and the sheets show the names and none of the verse.
+them, apart), a category's row in the contents never at a column's foot, and
+the sheets show the names and none of the verse.
 
 Usage: print_export.py READINGS-EXPORT [KEEP_DIR]
 """
@@ -45,7 +46,8 @@ def structure(page):
     formulas = []
     for section in re.findall(r"<section>(.*?)</section>", page, re.S):
         title = han(shown(re.search(r"<h3>(.*?)</h3>", section).group(1)))
-        lines = re.findall(r"<p>(.*?)</p>", section)
+        # A verse line, or a line of the herbs where the composition is shown.
+        lines = re.findall(r'<(?:p|div class="h")>(.*?)</(?:p|div)>', section)
         formulas.append((title, han(shown(lines[-1])) if lines else ""))
     readings = re.findall(r"<rt>(.*?)</rt>", page)
     return headings, formulas, readings
@@ -136,6 +138,12 @@ def judge(name, page, pages, boxes, sheet, pinyin, verse):
             wrong.append("%s %s" % (html.unescape(text), where))
     check("%s: the contents give each formula's page" % name, not front or (not wrong and "data-page" in page),
           " ".join(wrong[:5]))
+    columns = ["" if piece.startswith("</div>") else piece.split("</div></div>")[0]
+               for piece in page.split('<div class="column">')[1:]]
+    feet = [html.unescape(re.findall(r"<span>(.*?)</span>", column)[-1]) for column in columns
+            if column and re.findall(r'<div class="(row[^"]*)"', column)[-1] == "row category"]
+    check("%s: no category alone at the foot of a column of the contents" % name, not front or (columns and not feet),
+          " ".join(feet))
     ends = [i + 1 for i, (lines, _) in enumerate(pages) if lines and i >= front and lines[-1] in headings]
     check("%s: a category's heading never alone at a page's foot" % name, not ends, "pages %s" % ends)
     # The formulas in order, each looked for from the page of the one before
@@ -147,7 +155,7 @@ def judge(name, page, pages, boxes, sheet, pinyin, verse):
             split.append(title + " (title not found)")
             continue
         at = where[0]
-        if not sheet and last and last not in pages[at][0]:
+        if not sheet and last and not any(last in line for line in pages[at][0]):
             split.append(title)
     check("%s: %d formulas, each on one page with its title" % (name, len(formulas)), not split and formulas,
           " ".join(split[:5]))
@@ -187,7 +195,10 @@ def main():
         for name, arguments, sheet, pinyin in (("注音版", [], False, True),
                                                ("默写纸", ["sheet"], True, True),
                                                ("默写纸 without readings, one category", ["sheet", "nopinyin", "category=1"],
-                                                True, False)):
+                                                True, False),
+                                               ("组成表", ["composition"], False, True),
+                                               ("组成默写纸, one category", ["composition", "sheet", "category=2"],
+                                                True, True)):
             page = os.path.join(folder, "export.html")
             subprocess.run([exporter, page] + arguments, check=True)
             pdf = os.path.join(keep or folder, "%s.pdf" % "-".join(["export"] + arguments))

@@ -381,12 +381,13 @@ void TestReadingsUi::recitationSheet()
     QTextCursor caret(Form1->Memo2->document());
     caret.setPosition(index.lines[index.formulas[category.firstFormula + 2].line].start);
     Form1->Memo2->setTextCursor(caret);
-    QString offered;
+    QString offered, name;
     QTimer dialogs;
     dialogs.setInterval(5);
     connect(&dialogs, &QTimer::timeout, this, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            name = QFileInfo(dialog->selectedFiles().value(0)).fileName();
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -403,6 +404,9 @@ void TestReadingsUi::recitationSheet()
     QVERIFY(ChooseFromContextMenu(Form1->Memo2->viewport(), QContextMenuEvent::Keyboard, QStringLiteral("导出默写纸…")));
     dialogs.stop();
     QCOMPARE(offered, QStringLiteral("本类：发表之剂(&C)"));
+    // The file named for what it holds.
+    QCOMPARE(name, QStringLiteral("默写纸-%1%2.html").arg(whole ? QStringLiteral("全书") : QStringLiteral("发表之剂"),
+                                                        pinyin ? QStringLiteral("-注音") : QString()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
