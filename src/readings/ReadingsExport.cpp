@@ -152,17 +152,34 @@ void AppendCell(QString &html, QStringView character, int syllable, bool hide, b
           + QStringLiteral("</rt><rp>)</rp></ruby>");
 }
 
+// A column of a formula's body: rows of one height each (verse lines, or the
+// lines of its herbs or of the verse beside them, or ruled rows to write in),
+// in an element of its own where `open` names one.
+struct Column
+{
+    QString open;
+    double row = 0;
+    QStringList rows;
+};
+
 // What is laid out on the pages: a category's heading, a formula (with the
-// 增辑 that heads it), or a line of other text.
+// 增辑 that heads it), or a line of other text. A formula's body is kept
+// apart from its opening, so that a formula longer than a page can go on
+// over the next under its title marked 续.
 struct Block
 {
-    QString html;
-    double height = 0;
+    QString html;         // all of it; for a formula, its opening (section, 增辑, title)
+    double height = 0;    // of `html`
     bool heading = false; // kept with the block after it
     int category = -1;
     QString title;        // a formula's name, or a heading's text, for the contents
     int formula = -1;     // a formula's, in TextIndex order
     QStringList verse;    // its verse's lines, where its composition is shown
+    QString name;         // a formula's title as shown (its <h3>), for its continuation
+    QList<Column> body;   // a formula's verse lines, or its composition
+    bool comp = false;    // the body in a .comp box, CompositionSpace below it
+    bool section = false; // a formula, in a <section>
+    bool continued = false; // the rest of a formula, on a page of its own
 };
 
 // Heights of what shows a formula's composition, in millimetres (as the
@@ -205,53 +222,99 @@ QStringList Wrap(const QString &line, int width)
 }
 
 // A formula's composition, as placed in the text: its herbs, and the verse
-// beside them; on a sheet, ruled rows for each formula it describes. The
-// HTML and its height in millimetres.
-std::pair<QString, double> CompositionOf(const Composition::Placement &placement, const Block &block, bool sheet)
+// beside them; on a sheet, ruled rows for each formula it describes.
+QList<Column> CompositionOf(const Composition::Placement &placement, const Block &block, bool sheet)
 {
     const QList<const Composition::Formula *> described = placement.Described(block.formula);
-    QString html;
-    double height = 0;
     if (sheet) {
-        html += QStringLiteral("<div class=\"write\">");
+        Column write{QStringLiteral("<div class=\"write\">"), WritingRow, {}};
         for (const Composition::Formula *formula : described) {
             const qsizetype herbs = std::count_if(formula->herbs.cbegin(), formula->herbs.cend(),
                                                   [](const Composition::Herb &herb) { return !herb.adjunct; });
             const qsizetype rows = std::max<qsizetype>(1, (herbs + 3) / 4); // four herbs to a row
-            html += QStringLiteral("<div class=\"rule\">%1</div>")
-                        .arg(formula->Derived() ? formula->name.toHtmlEscaped() + u'\uFF1A' : QStringLiteral("组成："));
-            html += QStringLiteral("<div class=\"rule\"></div>").repeated(rows - 1);
-            height += rows * WritingRow;
+            write.rows << QStringLiteral("<div class=\"rule\">%1</div>")
+                              .arg(formula->Derived() ? formula->name.toHtmlEscaped() + u'\uFF1A' : QStringLiteral("组成："));
+            for (qsizetype r = 1; r < rows; ++r)
+                write.rows << QStringLiteral("<div class=\"rule\"></div>");
         }
-        if (described.isEmpty()) {
-            html += QStringLiteral("<div class=\"rule\">组成：</div>");
-            height += WritingRow;
-        }
-        html += QStringLiteral("</div>");
-    } else {
-        QStringList lines = Composition::Lines(described, Composition::BuiltIn());
         if (described.isEmpty())
-            lines << QStringLiteral("此方不在原书中，没有组成。");
-        else if (!placement.Intact(block.formula))
-            lines.prepend(QStringLiteral("原文已改动，组成按原书"));
-        QStringList herbs, verse;
-        for (const QString &line : std::as_const(lines))
-            herbs << Wrap(line, HerbChars);
-        for (const QString &line : block.verse)
-            verse << Wrap(line, VerseChars);
-        html += QStringLiteral("<div class=\"herbs\">");
-        for (const QString &line : std::as_const(herbs))
-            html += QStringLiteral("<div class=\"h\">%1</div>").arg(line.toHtmlEscaped());
-        html += QStringLiteral("</div><div class=\"verse\">");
-        for (const QString &line : std::as_const(verse))
-            html += QStringLiteral("<div class=\"v\">%1</div>").arg(line.toHtmlEscaped());
-        html += QStringLiteral("</div>");
-        height = std::max(herbs.size() * HerbLine, verse.size() * VerseLine);
+            write.rows << QStringLiteral("<div class=\"rule\">组成：</div>");
+        return {write};
     }
-    height += CompositionSpace;
-    return {QStringLiteral("<div class=\"comp\" style=\"height: %1mm\">").arg(QString::number(height, 'f', 1)) + html
-                + QStringLiteral("</div>\n"),
-            height};
+    QStringList lines = Composition::Lines(described, Composition::BuiltIn());
+    if (described.isEmpty())
+        lines << QStringLiteral("此方不在原书中，没有组成。");
+    else if (!placement.Intact(block.formula))
+        lines.prepend(QStringLiteral("原文已改动，组成按原书"));
+    Column herbs{QStringLiteral("<div class=\"herbs\">"), HerbLine, {}};
+    Column verse{QStringLiteral("<div class=\"verse\">"), VerseLine, {}};
+    for (const QString &line : std::as_const(lines))
+        for (const QString &part : Wrap(line, HerbChars))
+            herbs.rows << QStringLiteral("<div class=\"h\">%1</div>").arg(part.toHtmlEscaped());
+    for (const QString &line : block.verse)
+        for (const QString &part : Wrap(line, VerseChars))
+            verse.rows << QStringLiteral("<div class=\"v\">%1</div>").arg(part.toHtmlEscaped());
+    return {herbs, verse};
+}
+
+// The height of a formula's body, its tallest column's (and the space under
+// a composition), in millimetres.
+double BodyHeight(const Block &block)
+{
+    double height = 0;
+    for (const Column &column : block.body)
+        height = std::max(height, column.rows.size() * column.row);
+    return block.comp && !block.body.isEmpty() ? height + CompositionSpace : height;
+}
+
+double HeightOf(const Block &block)
+{
+    return block.height + BodyHeight(block);
+}
+
+// A block as written to the page.
+QString HtmlOf(const Block &block)
+{
+    if (!block.section)
+        return block.html;
+    QString html = block.html;
+    if (block.comp)
+        html += QStringLiteral("<div class=\"comp\" style=\"height: %1mm\">").arg(QString::number(BodyHeight(block), 'f', 1));
+    for (const Column &column : block.body) {
+        html += column.open + column.rows.join(QString());
+        if (!column.open.isEmpty())
+            html += QStringLiteral("</div>");
+    }
+    if (block.comp)
+        html += QStringLiteral("</div>\n");
+    return html + QStringLiteral("</section>\n");
+}
+
+// Splits a formula longer than `room` millimetres: it keeps the rows of each
+// column that fit, the rest going on in the block returned, under its title
+// marked 续 (itself split again where it is still too long).
+Block Split(Block &block, double room, double titleHeight)
+{
+    Block rest = block;
+    rest.html = QStringLiteral("<section class=\"continued\">\n")
+              + QString(block.name).replace(QStringLiteral("</h3>"), QStringLiteral("（续）</h3>"));
+    rest.height = titleHeight;
+    rest.title.clear(); // the contents give the formula's first page
+    rest.continued = true;
+    const double space = block.comp ? CompositionSpace : 0;
+    QList<qsizetype> keep;
+    for (const Column &column : std::as_const(block.body))
+        keep << std::clamp<qsizetype>(qsizetype((room - block.height - space) / column.row + 1e-6), 0,
+                                      column.rows.size());
+    // However little room there is, the formula goes on.
+    if (std::all_of(keep.cbegin(), keep.cend(), [](qsizetype n) { return n == 0; }))
+        for (int c = 0; c < keep.size(); ++c)
+            keep[c] = std::min<qsizetype>(1, block.body[c].rows.size());
+    for (int c = 0; c < block.body.size(); ++c) {
+        rest.body[c].rows = block.body[c].rows.mid(keep[c]);
+        block.body[c].rows = block.body[c].rows.mid(0, keep[c]);
+    }
+    return rest;
 }
 
 // The contents: three columns of rows a page, each a category or a formula
@@ -344,12 +407,24 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
                 ++nextCategory;
             if (nextCategory < index.categories.size() && index.categories[nextCategory].line == n)
                 category = nextCategory;
-            blocks.append({{}, heights.category, true, category, category >= 0 ? index.categories[category].name : QString(), -1, {}});
+            Block heading;
+            heading.height = heights.category;
+            heading.heading = true;
+            heading.category = category;
+            heading.title = category >= 0 ? index.categories[category].name : QString();
+            blocks.append(heading);
         } else if (line.kind == TextIndex::LineKind::Title) {
             open = QStringLiteral("<h3>");
             close = QStringLiteral("</h3>\n");
-            Block opened{QStringLiteral("<section>\n") + added, heights.title + (added.isEmpty() ? 0 : heights.added),
-                         false, category, {}, -1, {}};
+            Block opened;
+            opened.html = QStringLiteral("<section>\n") + added;
+            opened.height = heights.title + (added.isEmpty() ? 0 : heights.added);
+            opened.category = category;
+            opened.section = true;
+            opened.comp = composition;
+            // The verse's lines in cells, or the composition once the verse is read.
+            if (!composition)
+                opened.body = {Column{QString(), heights.line, {}}};
             while (nextFormula < index.formulas.size() && index.formulas[nextFormula].line < n)
                 ++nextFormula;
             if (nextFormula < index.formulas.size() && index.formulas[nextFormula].line == n) {
@@ -365,12 +440,11 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
         } else if (line.kind == TextIndex::LineKind::Verse && formula >= 0 && composition) {
             blocks[formula].verse << content.toString(); // shown beside the herbs
             continue;
-        } else if (line.kind == TextIndex::LineKind::Verse && formula >= 0) {
-            blocks[formula].height += heights.line;
-        } else if (line.kind != TextIndex::LineKind::Blank) {
-            blocks.append({{}, heights.line, false, category, {}, -1, {}});
-        } else {
-            blocks.append({{}, 0, false, category, {}, -1, {}});
+        } else if (line.kind != TextIndex::LineKind::Verse || formula < 0) {
+            Block other;
+            other.height = line.kind == TextIndex::LineKind::Blank ? 0 : heights.line;
+            other.category = category;
+            blocks.append(other);
         }
         QString out = open;
         // A heading's marker stays in the file, as the text has it, but is
@@ -396,33 +470,43 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
         if (line.kind == TextIndex::LineKind::Marker)
             added += out;
         else if (line.kind == TextIndex::LineKind::Verse && formula >= 0)
-            blocks[formula].html += out;
+            blocks[formula].body.first().rows << out;
         else
             blocks.last().html += out;
+        if (line.kind == TextIndex::LineKind::Title && blocks.last().section)
+            blocks.last().name = out;
     }
-    for (Block &block : blocks)
-        if (block.html.startsWith(QStringLiteral("<section>"))) {
-            if (composition && block.formula >= 0) {
-                const auto [shown, height] = CompositionOf(*placement, block, options.sheet);
-                block.html += shown;
-                block.height += height;
-            }
-            block.html += QStringLiteral("</section>\n");
-        }
-    if (!added.isEmpty())
-        blocks.append({added, heights.added, false, category, {}, -1, {}}); // a 增辑 with no formula after it
+    if (composition)
+        for (Block &block : blocks)
+            if (block.section && block.formula >= 0)
+                block.body = CompositionOf(*placement, block, options.sheet);
+    if (!added.isEmpty()) { // a 增辑 with no formula after it
+        Block alone;
+        alone.html = added;
+        alone.height = heights.added;
+        alone.category = category;
+        blocks.append(alone);
+    }
 
     // The pages: blocks one after another while they fit, a heading with
-    // the block after it, nothing split.
+    // the block after it, no formula split. One longer than a page begins
+    // one, and goes on over the next under its title marked 续: each page
+    // as laid out here is a page printed.
     QList<QList<int>> pages(1);
     double used = 0;
     const double room = heights.page - heights.head - 0.5; // half a millimetre for rounding
     for (int i = 0; i < blocks.size();) {
         int end = i + 1;
-        double height = blocks[i].height;
+        double height = HeightOf(blocks[i]);
         while (blocks[end - 1].heading && end < blocks.size())
-            height += blocks[end++].height;
-        if (used > 0 && used + height > room) {
+            height += HeightOf(blocks[end++]);
+        if (height > room && blocks[end - 1].section) {
+            const double before = height - HeightOf(blocks[end - 1]);
+            blocks.insert(end, Split(blocks[end - 1], room - before, heights.title));
+            height = before + HeightOf(blocks[end - 1]);
+        }
+        if (used > 0 && (used + height > room || blocks[i].continued || blocks[end - 1].continued
+                         || (end < blocks.size() && blocks[end].continued))) {
             pages.append(QList<int>());
             used = 0;
         }
@@ -489,7 +573,7 @@ QByteArray ExportHtml(const QString &text, const ExportOptions &options)
                     .arg(name.toHtmlEscaped(),
                          options.sheet ? QStringLiteral("姓名＿＿＿＿＿＿　日期＿＿＿＿＿＿") : title.toHtmlEscaped());
         for (const int i : pages[p])
-            html += blocks[i].html;
+            html += HtmlOf(blocks[i]);
         html += QStringLiteral("</div>\n");
     }
     html += QStringLiteral("</body>\n</html>\n");

@@ -5,7 +5,8 @@ pdftotext: a title page and contents whose page numbers are right, each page
 headed as books are, by the category of its last heading or else of its
 first formula (and on a sheet a line for the name and the date), no
 heading or 增辑 alone at a page's foot, no formula split across pages (its
-title and its last line on one page), every page numbered, every reading
+title and its last line on one page; one longer than a page begins a page
+and goes on over the next under its title marked 续), every page numbered, every reading
 apart from its neighbours (two readings run together come out as one word),
 no two words printed over each other (their boxes, as pdftotext -bbox gives
 them, apart), a category's row in the contents never at a column's foot, and
@@ -41,14 +42,17 @@ def shown(fragment):
 
 
 def structure(page):
-    """The headings, and each formula's title and last line, as exported."""
+    """The headings, and each formula's title, last line and whether it is
+    the rest of the one before (续), as exported."""
     headings = [han(shown(h)) for h in re.findall(r"<h2[^>]*>(.*?)</h2>", page)]
     formulas = []
-    for section in re.findall(r"<section>(.*?)</section>", page, re.S):
+    for kind, section in re.findall(r"<section( class=\"continued\")?>(.*?)</section>", page, re.S):
         title = han(shown(re.search(r"<h3>(.*?)</h3>", section).group(1)))
-        # A verse line, or a line of the herbs where the composition is shown.
-        lines = re.findall(r'<(?:p|div class="h")>(.*?)</(?:p|div)>', section)
-        formulas.append((title, han(shown(lines[-1])) if lines else ""))
+        # A verse line, or a line of the herbs or of the verse beside them
+        # where the composition is shown, or a row to write them on.
+        lines = re.findall(r'<(?:p|div class="[hv]"|div class="rule")>(.*?)</(?:p|div)>', section)
+        last = [han(shown(line)) for line in lines if han(shown(line))]
+        formulas.append((title, last[-1] if last else "", bool(kind)))
     readings = re.findall(r"<rt>(.*?)</rt>", page)
     return headings, formulas, readings
 
@@ -99,7 +103,7 @@ def print_pdf(source, target):
 
 def verse_lines(page):
     """The verse lines of the formulas, as shown."""
-    return {han(shown(line)) for section in re.findall(r"<section>(.*?)</section>", page, re.S)
+    return {han(shown(line)) for section in re.findall(r"<section[^>]*>(.*?)</section>", page, re.S)
             for line in re.findall(r"<p>(.*?)</p>", section)} - {""}
 
 
@@ -147,18 +151,26 @@ def judge(name, page, pages, boxes, sheet, pinyin, verse):
     ends = [i + 1 for i, (lines, _) in enumerate(pages) if lines and i >= front and lines[-1] in headings]
     check("%s: a category's heading never alone at a page's foot" % name, not ends, "pages %s" % ends)
     # The formulas in order, each looked for from the page of the one before
-    # (a name can come twice), past the contents.
-    split, at = [], front
-    for title, last in formulas:
+    # (a name can come twice), past the contents; the rest of one longer
+    # than a page on the next page, under its title and 续.
+    split, at, previous, continued = [], front, "", []
+    for title, last, rest in formulas:
         where = [i for i in range(at, len(pages)) if title in pages[i][0]]
         if not where:
             split.append(title + " (title not found)")
             continue
+        if rest:
+            if title != previous.rstrip("续") + "续" or where[0] != at + 1:
+                split.append(title + " (not on the page after %s)" % previous)
+            continued.append("%s %d" % (title, where[0] + 1))
         at = where[0]
-        if not sheet and last and not any(last in line for line in pages[at][0]):
+        if last and not any(last in line for line in pages[at][0]):
             split.append(title)
-    check("%s: %d formulas, each on one page with its title" % (name, len(formulas)), not split and formulas,
-          " ".join(split[:5]))
+        previous = title
+    check("%s: %d formulas, each on one page with its title%s" % (
+              name, len(formulas) - len(continued),
+              ", longer ones going on under their titles marked 续 (%s)" % ", ".join(continued) if continued else ""),
+          not split and formulas, " ".join(split[:5]))
     # A page number at the foot of every page.
     unnumbered = [i + 1 for i, (_, raw) in enumerate(pages)
                   if str(i + 1) not in {line.strip() for line in raw.splitlines()} and not (front and i == 0)]

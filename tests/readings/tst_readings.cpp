@@ -2,6 +2,7 @@
 // places, every place of a character with several readings accounted for,
 // and lines that are not the text's.
 #include "Readings.h"
+#include "ReadingsExport.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -42,6 +43,8 @@ private slots:
     void linesThatAreNotTheText();
     void tooltipText();
     void aPlaceInAVeryLongLine();
+    void aFormulaLongerThanAPage_data();
+    void aFormulaLongerThanAPage();
 };
 
 void TestReadings::placesOfTheText_data()
@@ -275,6 +278,61 @@ void TestReadings::aPlaceInAVeryLongLine()
     QCOMPARE(reading.start, at);
     QCOMPARE(Readings::Syllable(reading.syllable), QStringLiteral("bò"));
     QCOMPARE(Readings::Describe(line, at).section(u'\n', 0, 0), QStringLiteral("黄柏 huáng bò"));
+}
+
+// A formula longer than a page, in each kind of export: it begins a page and
+// goes on over the next ones under its title marked 续, every line of it
+// printed once, and the contents give the page it begins on.
+void TestReadings::aFormulaLongerThanAPage_data()
+{
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("composition");
+    QTest::newRow("注音版") << false << false;
+    QTest::newRow("默写纸") << true << false;
+    QTest::newRow("组成表") << false << true;
+}
+
+void TestReadings::aFormulaLongerThanAPage()
+{
+    QFETCH(bool, sheet);
+    QFETCH(bool, composition);
+    // 升阳益胃汤's first line sixty times over, longer than a page in every form.
+    const QString original = BuiltInText();
+    const QString line = QStringLiteral("升阳益胃参术芪　黄连半夏草陈皮\n");
+    QVERIFY(original.contains(line));
+    const QString text = QString(original).replace(line, line.repeated(60));
+    Readings::ExportOptions options;
+    options.sheet = sheet;
+    options.content = composition ? Readings::Content::Composition : Readings::Content::Verse;
+    const QString html = QString::fromUtf8(Readings::ExportHtml(text, options));
+
+    static const QRegularExpression continued(QStringLiteral("<section class=\"continued\">\n<h3>(.*?)</h3>"));
+    QStringList titles;
+    for (const QRegularExpressionMatch &match : continued.globalMatch(html)) {
+        titles << match.captured(1).remove(QRegularExpression(QStringLiteral("<rt>.*?</rt>|<rp>.*?</rp>|<[^>]*>")));
+        // At the head of a page, right under the running head.
+        QVERIFY(html.left(match.capturedStart()).endsWith(QStringLiteral("</header>\n")));
+    }
+    const qsizetype pieces = titles.size();
+    titles.removeAll(QStringLiteral("1．妊娠六合汤（续）")); // its herbs alone are longer than a page
+    QVERIFY2(!titles.isEmpty() && titles.size() <= 4, qPrintable(titles.join(u' ')));
+    QCOMPARE(titles, QStringList(titles.size(), QStringLiteral("2．升阳益胃汤（续）")));
+    // Every line once: a line of cells, or a line of the verse beside the herbs.
+    if (composition)
+        QCOMPARE(html.count(QStringLiteral("<div class=\"v\">") + line.trimmed() + QStringLiteral("</div>")), 60);
+    else
+        QCOMPARE(html.count(QStringLiteral("<p>")),
+                 QString::fromUtf8(Readings::ExportHtml(original, options)).count(QStringLiteral("<p>")) + 59);
+    // The formula begins a page, the one the contents give.
+    const qsizetype start = html.indexOf(QStringLiteral("<section>"), html.indexOf(QStringLiteral("<section>")) + 1);
+    QVERIFY(html.left(start).endsWith(QStringLiteral("</header>\n")));
+    const int front = 2 + int(html.count(QStringLiteral("<div class=\"toc\">")));
+    static const QRegularExpression entry(QStringLiteral("data-page=\"(\\d+)\"><span>升阳益胃汤</span>"));
+    QCOMPARE(entry.match(html).captured(1).toInt(),
+             front + int(html.left(start).count(QStringLiteral("<div class=\"page"))) - 1);
+    // In the contents once.
+    QCOMPARE(html.count(QStringLiteral(" data-page=")),
+             html.count(QStringLiteral("<h2")) + html.count(QStringLiteral("<h3>")) - pieces);
 }
 
 QTEST_GUILESS_MAIN(TestReadings)
