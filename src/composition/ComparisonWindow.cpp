@@ -81,7 +81,11 @@ void ComparisonWindow::Open(const QStringList &keys)
         }
     }
     const QString said = formulas.size() < 2 ? QStringLiteral("请选两到四个方剂比较。")
-                                             : QStringLiteral("%1：共有 %2 味（绿底），其余各有").arg(names.join(QStringLiteral(" / "))).arg(shared);
+                             : shared == 0 ? QStringLiteral("%1：没有各方共有的药").arg(names.join(QStringLiteral(" / ")))
+                                           : QStringLiteral("%1：各方共有 %2 味，列在前 %2 行（浅绿底）；其后 %3 味只是部分方剂有")
+                                                 .arg(names.join(QStringLiteral(" / ")))
+                                                 .arg(shared)
+                                                 .arg(herbs.size() - shared);
     title_->setText(said);
     title_->setAccessibleName(said);
     table_->setAccessibleName(QStringLiteral("类方比较：%1").arg(names.join(QStringLiteral("、"))));

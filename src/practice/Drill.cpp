@@ -184,7 +184,7 @@ bool HerbDrill::Fill(const QString &typed)
                                       [&check](const QString &herb) { return check.right.contains(herb); })
                        && std::all_of(check.right.cbegin(), check.right.cend(),
                                       [&wanted](const QString &herb) { return wanted.contains(herb); });
-    gaps_[gap] = {right ? Gap::Right : Gap::Wrong, typed.trimmed()};
+    gaps_[gap] = {right ? Gap::Right : Gap::Wrong, typed.trimmed(), check.right + check.extra};
     return right;
 }
 
@@ -192,7 +192,7 @@ void HerbDrill::Give()
 {
     const int gap = NextGap();
     if (gap >= 0)
-        gaps_[gap] = {Gap::Given, QString()};
+        gaps_[gap] = {Gap::Given, QString(), QStringList()};
 }
 
 bool HerbDrill::Done() const

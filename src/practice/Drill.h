@@ -79,6 +79,8 @@ public:
     enum class Gap { Hidden, Right, Wrong, Given };
     Gap GapState(int span) const { return gaps_.value(span).state; }
     QString GapTyped(int span) const { return gaps_.value(span).typed; }
+    // The herbs what was typed into it was read as (黄芩 for `huangqin`).
+    QStringList GapRead(int span) const { return gaps_.value(span).read; }
 
     // Whether the drill is done (checked, or every gap shown), and the rating
     // it suggests then, by the share recalled: all 良好 (3), at least half
@@ -106,6 +108,7 @@ private:
     {
         Gap state = Gap::Hidden;
         QString typed;
+        QStringList read;
     };
     QList<GapShown> gaps_;
 };

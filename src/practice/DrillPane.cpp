@@ -309,7 +309,14 @@ QString DrillPane::GapSpoken(int gap) const
     case Practice::HerbDrill::Gap::Right:
         return QStringLiteral("第%1空：%2，对").arg(gap + 1).arg(what);
     case Practice::HerbDrill::Gap::Wrong:
-        return QStringLiteral("第%1空应为%2，所写为「%3」").arg(gap + 1).arg(what, herbs_->GapTyped(gap));
+    {
+        // What it was read as, in the herbs' names: the pinyin typed would
+        // be read letter by letter.
+        const QStringList read = herbs_->GapRead(gap);
+        return QStringLiteral("第%1空应为%2，所写为%3")
+            .arg(gap + 1)
+            .arg(what, read.isEmpty() ? QStringLiteral("「%1」").arg(herbs_->GapTyped(gap)) : read.join(u'、'));
+    }
     case Practice::HerbDrill::Gap::Given:
         return QStringLiteral("第%1空：%2，未写").arg(gap + 1).arg(what);
     case Practice::HerbDrill::Gap::Hidden:

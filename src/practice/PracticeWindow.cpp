@@ -7,6 +7,7 @@
 #include "ToolWindow.h"
 #include "Tracker.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -29,6 +30,45 @@
 #include <climits>
 
 namespace {
+
+// A drill's button as a screen reader meets it: one of three choices, a
+// radio button checked or not (a checkable push button is a check box to
+// it), pressed by its action.
+class DrillChoice : public QAccessibleWidget
+{
+public:
+    explicit DrillChoice(QWidget *button)
+        : QAccessibleWidget(button, QAccessible::RadioButton)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = Button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            Button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton *Button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+QAccessibleInterface *DrillChoices(const QString &, QObject *object)
+{
+    if (object->objectName().startsWith(QLatin1String("PracticeKind")) && qobject_cast<QPushButton *>(object)
+        && object->objectName().size() == int(std::size("PracticeKind1")) - 1)
+        return new DrillChoice(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 
 // The store's settings that keep the drill chosen.
 const QString DrillKey = QStringLiteral("practice_drill"), ClozeKey = QStringLiteral("practice_cloze");
@@ -264,6 +304,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     // order, as a toolbar's are, so that Tab walks the practice itself.
     auto *kinds = new QHBoxLayout;
     auto *kindGroup = new QButtonGroup(this);
+    static const bool choices = (QAccessible::installFactory(DrillChoices), true);
+    Q_UNUSED(choices);
     for (const Progress::Kind kind : Progress::Kinds) {
         const int number = int(kind) + 1;
         auto *button = Button(Progress::KindTitle(kind), this);
@@ -271,7 +313,12 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(Progress::KindTitle(kind)).arg(number));
-        button->setAccessibleDescription(QStringLiteral("Ctrl+%1").arg(number));
+        button->setAccessibleName(Progress::KindTitle(kind));
+        button->setAccessibleDescription(QStringLiteral("%1 之 %2，Ctrl+%2").arg(std::size(Progress::Kinds)).arg(number));
+        // One asked for while the button was being made is a push button's.
+        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(button);
+            made && made->role() != QAccessible::RadioButton)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
         kindGroup->addButton(button);
         kinds->addWidget(button);
         kindButtons_ << button;
@@ -623,6 +670,7 @@ void PracticeWindow::Rate(int rating)
 void PracticeWindow::UndoRating()
 {
     QString error;
+    const Progress::Kind kindBefore = session_.Kind();
     const std::optional<Practice::Session::Taken> taken = session_.Undo(&error);
     if (!taken) {
         if (!error.isEmpty()) {
@@ -647,7 +695,13 @@ void PracticeWindow::UndoRating()
         drill_->Restore(taken->drill);
     Show();
     FocusRating();
-    Announce(saveError_->text() + QStringLiteral("。回到 %1").arg(Heading()) + RateNow());
+    // Back in another drill: said, as the buttons show it.
+    const QString drill = session_.Kind() != kindBefore
+                              ? QStringLiteral("。转到%1练习").arg(taken->cloze && session_.Kind() == Progress::Kind::Composition
+                                                                     ? QStringLiteral("填空")
+                                                                     : Progress::KindTitle(session_.Kind()))
+                              : QString();
+    Announce(saveError_->text() + drill + QStringLiteral("。回到 %1").arg(Heading()) + RateNow());
 }
 
 void PracticeWindow::Restored()

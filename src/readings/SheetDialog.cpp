@@ -18,7 +18,8 @@ SheetDialog::SheetDialog(QWidget *parent, const QString &category, Of of)
                                  range);
     one->setObjectName(QStringLiteral("SheetCategory"));
     one->setEnabled(!category.isEmpty());
-    (category.isEmpty() ? whole_ : one)->setChecked(true);
+    QRadioButton *chosen = category.isEmpty() ? whole_ : one;
+    chosen->setChecked(true);
     auto *rangeLayout = new QVBoxLayout(range);
     rangeLayout->addWidget(whole_);
     rangeLayout->addWidget(one);
@@ -58,6 +59,11 @@ SheetDialog::SheetDialog(QWidget *parent, const QString &category, Of of)
     layout->addWidget(pinyin_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for its title beside a title bar's buttons, never cut.
+    range->setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 2 + 160);
+    setAccessibleName(windowTitle());
+    // The keyboard on the range chosen, as a screen reader then says it.
+    chosen->setFocus();
 }
 
 bool SheetDialog::WholeText() const

@@ -537,6 +537,12 @@ private slots:
         QVERIFY(side && side->isVisible());
         QCOMPARE(side->windowTitle(), QStringLiteral("类方比较：麻黄汤 / 桂枝汤"));
         QCOMPARE(side->Table()->item(0, 0)->text(), QStringLiteral("桂枝")); // shared, first
+        // Where the shared ones are is said in words, not by their colour alone.
+        const QString heading = side->findChild<QLabel *>(QStringLiteral("ComparisonTitle"))->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^麻黄汤 / 桂枝汤：各方共有 (\\d+) 味，列在前 \\1 行（浅绿底）；其后 \\d+ 味只是部分方剂有$"))
+                     .match(heading)
+                     .hasMatch(),
+                 qPrintable(heading));
         QCOMPARE(side->Table()->item(1, 1)->text(), QStringLiteral("炙甘草"));
     }
 

@@ -7,6 +7,7 @@
 #include "PracticeWindow.h"
 #include "Tracker.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,7 @@ private slots:
     void nameAsked();
     void cluesSaid_data();
     void cluesSaid();
+    void drillsAsOneChoice();
     void keptAndReviewedByKind();
 
 private:
@@ -139,13 +141,14 @@ void TestDrillUi::gapsFilled()
     Keys(QStringLiteral("ren shen"));
     QTest::keyClick(Field(), Qt::Key_Return);
     QCOMPARE(practice_->Announced(), QStringLiteral("第1空：参（人参），对"));
-    Keys(QStringLiteral("苍术"));
+    // Typed wrong in pinyin: said as the herb it was read as.
+    Keys(QStringLiteral("cangzhu"));
     QTest::keyClick(Field(), Qt::Key_Return);
-    QCOMPARE(practice_->Announced(), QStringLiteral("第2空应为术（白术），所写为「苍术」"));
+    QCOMPARE(practice_->Announced(), QStringLiteral("第2空应为术（白术），所写为苍术"));
     // Seen too: the gap's characters, and what was typed after them; the
     // gaps' numbers at a size to read, not subscripts.
     const QString verse = Text("DrillVerse");
-    QVERIFY2(verse.contains(QRegularExpression(QStringLiteral("术</span><span style=\"[^\"]*font-size:1[2-9]pt[^\"]*\">（苍术）"))),
+    QVERIFY2(verse.contains(QRegularExpression(QStringLiteral("术</span><span style=\"[^\"]*font-size:1[2-9]pt[^\"]*\">（cangzhu）"))),
              qPrintable(verse));
     QVERIFY2(verse.contains(QRegularExpression(QStringLiteral("font-size:1[2-9]pt[^\"]*\">3</span>"))), qPrintable(verse));
     QVERIFY(!verse.contains(QStringLiteral("<sub")));
@@ -229,6 +232,41 @@ void TestDrillUi::cluesSaid()
     QVERIFY2(said(first) && practice_->Announced().contains(QStringLiteral("补益之剂第 1 方")), qPrintable(practice_->Announced()));
     if (kind == 3)
         QVERIFY(!practice_->Announced().contains(QStringLiteral("四君子")));
+}
+
+// The three drills are one choice of three to a screen reader, and Ctrl+Z
+// that goes back to a rating of another drill says it changed the drill.
+void TestDrillUi::drillsAsOneChoice()
+{
+    QVERIFY(Open(QStringLiteral("四君子汤")));
+    QTest::keyClick(practice_, Qt::Key_2, Qt::ControlModifier);
+    for (int number = 1; number <= 3; ++number) {
+        QAccessibleInterface *choice = QAccessible::queryAccessibleInterface(Button(QStringLiteral("PracticeKind%1").arg(number)));
+        QCOMPARE(choice->role(), QAccessible::RadioButton);
+        QCOMPARE(choice->state().checked, number == 2);
+        QCOMPARE(choice->text(QAccessible::Name), Progress::KindTitle(Progress::Kinds[number - 1]));
+        QVERIFY2(choice->text(QAccessible::Description).startsWith(QStringLiteral("3 之 %1").arg(number)),
+                 qPrintable(choice->text(QAccessible::Description)));
+    }
+    QAccessible::queryAccessibleInterface(Button(QStringLiteral("PracticeKind3")))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(practice_->Kind(), Progress::Kind::Name);
+    QTest::keyClick(practice_, Qt::Key_2, Qt::ControlModifier);
+
+    Keys(QStringLiteral("人参 白术 茯苓 甘草"));
+    QTest::keyClick(Field(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    QCOMPARE(practice_->Name(), QStringLiteral("升阳益胃汤"));
+    QTest::keyClick(practice_, Qt::Key_3, Qt::ControlModifier);
+    Keys(QStringLiteral("升阳益胃汤"));
+    QTest::keyClick(Field(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    QTest::keyClick(practice_, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(practice_->Kind(), Progress::Kind::Name);
+    QVERIFY2(!practice_->Announced().contains(QStringLiteral("转到")), qPrintable(practice_->Announced()));
+    QTest::keyClick(practice_, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(practice_->Kind(), Progress::Kind::Composition);
+    QVERIFY2(practice_->Announced().startsWith(QStringLiteral("已撤销：四君子汤 良好。转到组成练习。回到 四君子汤")),
+             qPrintable(practice_->Announced()));
 }
 
 void TestDrillUi::keptAndReviewedByKind()

@@ -382,6 +382,7 @@ void TestReadingsUi::recitationSheet()
     caret.setPosition(index.lines[index.formulas[category.firstFormula + 2].line].start);
     Form1->Memo2->setTextCursor(caret);
     QString offered, name;
+    bool keyboardOnChosen = false;
     QTimer dialogs;
     dialogs.setInterval(5);
     connect(&dialogs, &QTimer::timeout, this, [&] {
@@ -395,6 +396,7 @@ void TestReadingsUi::recitationSheet()
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             auto *one = dialog->findChild<QRadioButton *>(QStringLiteral("SheetCategory"));
             offered = one->text();
+            keyboardOnChosen = dialog->focusWidget() == one; // the range chosen, not 全书
             (whole ? dialog->findChild<QRadioButton *>(QStringLiteral("SheetWhole")) : one)->setChecked(true);
             dialog->findChild<QCheckBox *>(QStringLiteral("SheetPinyin"))->setChecked(pinyin);
             QMetaObject::invokeMethod(dialog, "accept");
@@ -404,6 +406,7 @@ void TestReadingsUi::recitationSheet()
     QVERIFY(ChooseFromContextMenu(Form1->Memo2->viewport(), QContextMenuEvent::Keyboard, QStringLiteral("导出默写纸…")));
     dialogs.stop();
     QCOMPARE(offered, QStringLiteral("本类：发表之剂(&C)"));
+    QVERIFY(keyboardOnChosen);
     // The file named for what it holds.
     QCOMPARE(name, QStringLiteral("默写纸-%1%2.html").arg(whole ? QStringLiteral("全书") : QStringLiteral("发表之剂"),
                                                         pinyin ? QStringLiteral("-注音") : QString()));
