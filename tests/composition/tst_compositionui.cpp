@@ -348,6 +348,25 @@ private slots:
         QCOMPARE(checked(), QStringList{"柴胡"});
     }
 
+    // 类方比较 disabled until two formulas are chosen: greyed, as in the
+    // other windows, not drawn as the enabled button.
+    void compareGreyedUntilReady()
+    {
+        QTest::keyClick(Form1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *index = Form1->findChild<HerbIndexWindow *>();
+        auto *compare = index->findChild<QPushButton *>(QStringLiteral("HerbCompare"));
+        QVERIFY(!compare->isEnabled());
+        const QImage disabled = compare->grab().toImage();
+        index->Tray()->Toggle(QStringLiteral("补益之剂/四君子汤"));
+        index->Tray()->Toggle(QStringLiteral("祛寒之剂/理中汤"));
+        QVERIFY(compare->isEnabled());
+        const QImage enabled = compare->grab().toImage();
+        // The face inside the frame, beside the text.
+        const QPoint face(compare->width() / 8, compare->height() / 2);
+        QVERIFY2(disabled.pixelColor(face) != enabled.pixelColor(face),
+                 qPrintable(disabled.pixelColor(face).name() + u' ' + enabled.pixelColor(face).name()));
+    }
+
     // Heard where the user is: typing in the filter keeps the screen reader
     // there and says what it found once the typing pauses; a row is heard
     // once, as the focus reaches it; a formula chosen says so; Enter on one
