@@ -4,9 +4,11 @@
 #include "ComparisonWindow.h"
 #include "CompositionWindow.h"
 #include "HerbIndexWindow.h"
+#include "Placement.h"
 #include "FindWindow.h"
 #include "PracticeWindow.h"
 #include "ProgressWindow.h"
+#include "Session.h"
 #include "ReadingTips.h"
 #include "ReadingsExport.h"
 #include "SheetDialog.h"
@@ -132,6 +134,7 @@ void ReaderTools::OpenComposition()
     {
         composition_ = new CompositionWindow(form_, form_->Memo2);
         connect(composition_, &CompositionWindow::Compare, this, &ReaderTools::Compare);
+        connect(composition_, &CompositionWindow::Practise, this, [this](const QString &key) { Practice()->OpenKey(key); });
     }
     composition_->Open();
 }
@@ -176,6 +179,8 @@ Progress::Tracker *ReaderTools::Tracker()
 {
     if (!tracker_) {
         tracker_ = new Progress::Tracker(this);
+        // The 附方 of the book's verses, whose 组成 and 方名 are cards too.
+        tracker_->SetDerived(&Practice::DerivedFormulas);
         places_->StoreAvailable();
         // Shared with other computers: what they did is merged now.
         if (!tracker_->Setting(Sync::Link::FolderKey).isEmpty())
@@ -285,7 +290,7 @@ FindWindow *ReaderTools::Find()
         find_ = new FindWindow(form_, form_->Memo2);
         connect(find_, &FindWindow::Chosen, this, &ReaderTools::GoTo);
         connect(find_, &FindWindow::Refreshed, this, &ReaderTools::Highlight);
-        connect(find_, &FindWindow::Practise, this, &ReaderTools::OpenPractice);
+        connect(find_, &FindWindow::Practise, this, &ReaderTools::PractiseFound);
         connect(find_, &FindWindow::Compare, this, &ReaderTools::Compare);
     }
     return find_;
@@ -299,6 +304,22 @@ void ReaderTools::OpenFind()
 void ReaderTools::OpenPractice(int position)
 {
     Practice()->OpenAt(position >= 0 ? position : form_->Memo2->textCursor().position());
+}
+
+void ReaderTools::PractiseFound(int position, int length)
+{
+    // The characters found may name a 附方 (异功散 in 四君子汤's verse): its
+    // own drill, not that of the formula whose verse it is in.
+    const Composition::Placement &placement = Composition::PlacementOf(form_->Memo2->document());
+    for (int at = position; at < position + length; ++at) {
+        const std::optional<Composition::Placement::Found> found = placement.At(at);
+        const Composition::Formula *named = found ? Composition::BuiltIn().Find(found->formula) : nullptr;
+        if (named && named->Derived()) {
+            Practice()->OpenKey(named->key);
+            return;
+        }
+    }
+    OpenPractice(position);
 }
 
 bool ReaderTools::eventFilter(QObject *watched, QEvent *event)

@@ -44,6 +44,8 @@ public:
     // The practice window, made on first use, on the formula at text offset
     // `position` of the full text (by default where its caret is).
     void OpenPractice(int position = -1);
+    // The practice on what the find found: `length` characters at `position`.
+    void PractiseFound(int position, int length);
     // The next (or previous) place where the last query occurs, after (or
     // before) the selection in the full text, wrapping at the ends.
     void FindNext(bool backwards = false);

@@ -467,6 +467,16 @@ void TestPractice::fromFindAndMenu()
     QCOMPARE(find->Results().first().kind, FindResult::Line);
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(practice_->Name(), QStringLiteral("大承气汤"));
+    // On a 附方's name in a verse: its own drill.
+    QApplication::setActiveWindow(Form1);
+    QTest::keyClick(Form1, Qt::Key_F, Qt::ControlModifier);
+    field->clear();
+    TypeText(field, QStringLiteral("名异功"));
+    QCOMPARE(find->Results().first().kind, FindResult::Line);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(practice_->Name(), QStringLiteral("异功散"));
+    practice_->SetKind(Progress::Kind::Verse);
+    QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
 
     // The full-text box's context menu: by the menu key, the formula at the
     // caret; by the mouse, the one under the pointer.

@@ -72,7 +72,8 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
     layout->setContentsMargins(12, 10, 12, 10);
     layout->addWidget(title_);
     layout->addWidget(body_, 1);
-    // Ctrl+B on a formula's row chooses it for 类方比较, Ctrl+Shift+B compares.
+    // Ctrl+B on a formula's row chooses it for 类方比较, Ctrl+Shift+B compares;
+    // Ctrl+Enter practises it.
     layout->addWidget(tray_);
     body_->installEventFilter(this);
     connect(tray_, &ComparisonTray::Said, announcer_, &Announcer::Say);
@@ -220,6 +221,12 @@ bool CompositionWindow::eventFilter(QObject *watched, QEvent *event)
             } else if (const QListWidgetItem *item = body_->currentItem(); item && !item->data(Qt::UserRole).isNull()) {
                 announcer_->Say(tray_->Toggle(item->data(Qt::UserRole).toString()));
             }
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & Qt::ControlModifier)) {
+            if (const QListWidgetItem *item = body_->currentItem(); item && !item->data(Qt::UserRole).isNull())
+                emit Practise(item->data(Qt::UserRole).toString());
             return true;
         }
     }

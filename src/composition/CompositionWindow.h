@@ -39,6 +39,8 @@ public:
 signals:
     // Put these formulas (keys of the composition table) side by side.
     void Compare(const QStringList &keys);
+    // Practise the formula of a row (Ctrl+Enter), a 附方 in its own drill.
+    void Practise(const QString &key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

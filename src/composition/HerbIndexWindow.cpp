@@ -252,7 +252,7 @@ void HerbIndexWindow::Activate(QListWidgetItem *item, bool practise)
         return;
     const Composition::Formula &formula = table_.formulas[item->data(IndexRole).toInt()];
     if (practise) {
-        emit Practise(table_.index.Key(formula.text));
+        emit Practise(formula.key);
         return;
     }
     // The place of the verse that names the (first chosen) herb; else the

@@ -42,7 +42,7 @@ public:
 signals:
     // Show [start, start + length) of the full text, with line `top` at the top.
     void Chosen(int top, int start, int length);
-    // Practise the formula of the text with lasting name `key`.
+    // Practise the formula with lasting name `key` (a 附方 in its own drill).
     void Practise(const QString &key);
     // Put these formulas (keys of the composition table) side by side.
     void Compare(const QStringList &keys);

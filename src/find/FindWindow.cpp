@@ -377,7 +377,8 @@ void FindWindow::Activate(const QModelIndex &index, bool practise)
         return;
     close();
     if (practise)
-        emit Practise(result.top);
+        emit Practise(result.kind == FindResult::Line ? result.select : result.top,
+                      result.kind == FindResult::Line ? result.selectLength : 0);
     else
         emit Chosen(result);
 }

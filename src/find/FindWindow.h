@@ -39,9 +39,10 @@ public:
 signals:
     // The user chose a result (Enter, a click).
     void Chosen(const FindResult &result);
-    // The user asked to practise a formula (Ctrl+Enter on a formula row):
-    // the one whose title line starts at `position`.
-    void Practise(int position);
+    // The user asked to practise a formula (Ctrl+Enter on a formula row, or
+    // on a line of its verse): the one whose title line starts at
+    // `position`, or whose verse has the `length` characters found there.
+    void Practise(int position, int length);
     // The query, or the text it is found in, changed. A query is active
     // until it is empty.
     void Refreshed(const QString &query);

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The marks, as the checked verse lines have them.
@@ -92,19 +94,22 @@ void DrillPane::Clear()
     Show();
 }
 
-bool DrillPane::Load(const Composition::Placement &placement, int formula, const QStringList &lines,
-                     Progress::Kind kind, bool cloze, Practice::Simplify simplify)
+bool DrillPane::Load(const Composition::Placement &placement, int formula, const QString &derived,
+                     const QStringList &lines, Progress::Kind kind, bool cloze, Practice::Simplify simplify)
 {
     Clear();
     kind_ = kind;
     cloze_ = cloze && kind == Progress::Kind::Composition;
     const QList<const Composition::Formula *> described = placement.Described(formula);
-    if (described.isEmpty()) {
+    const auto drilled = std::find_if(described.cbegin(), described.cend(), [&derived](const Composition::Formula *f) {
+        return derived.isEmpty() ? !f->Derived() : f->key == derived;
+    });
+    if (drilled == described.cend()) {
         prompt_->setText(QStringLiteral("此方没有组成资料，不能作%1练习。").arg(Progress::KindTitle(kind)));
         Show();
         return false;
     }
-    const Composition::Formula &own = *described.first();
+    const Composition::Formula &own = **drilled;
     own_ = &own;
     const Practice::Marks marks = Practice::MarksOf(placement, formula, own);
     if (kind == Progress::Kind::Name) {

@@ -27,11 +27,12 @@ public:
     explicit DrillPane(QWidget *parent);
 
     // The drill of `kind` (not the verse's) for the text's formula `formula`
-    // of `placement`, whose verse lines are `lines`; `cloze`: the herbs
-    // filled into the verse rather than typed as a list. False, with the
-    // reason shown, when the formula has no data to drill.
-    bool Load(const Composition::Placement &placement, int formula, const QStringList &lines, Progress::Kind kind,
-              bool cloze, Practice::Simplify simplify);
+    // of `placement`, whose verse lines are `lines`, or for the formula with
+    // key `derived` that its verse defines; `cloze`: the herbs filled into
+    // the verse rather than typed as a list. False, with the reason shown,
+    // when the formula has no data to drill.
+    bool Load(const Composition::Placement &placement, int formula, const QString &derived, const QStringList &lines,
+              Progress::Kind kind, bool cloze, Practice::Simplify simplify);
     void Clear();
 
     Progress::Kind Kind() const { return kind_; }

@@ -568,9 +568,8 @@ void PracticeWindow::LoadDrill()
         drill_->Clear();
         return;
     }
-    drill_->Load(placement, formula, lines, session_.Kind(), session_.Cloze(), [this](const QString &typed) {
-        return Simplified(typed);
-    });
+    drill_->Load(placement, formula, session_.Derived(), lines, session_.Kind(), session_.Cloze(),
+                 [this](const QString &typed) { return Simplified(typed); });
     drill_->SetZoom(ZoomPercent());
 }
 
@@ -578,7 +577,7 @@ bool PracticeWindow::Placed(const Composition::Placement &placement) const
 {
     const TextIndex::Index &placed = placement.Index();
     return session_.Showing() && session_.Formula() < placed.formulas.size()
-           && placed.formulas[session_.Formula()].name == session_.Name();
+           && placed.formulas[session_.Formula()].name == session_.TextName();
 }
 
 void PracticeWindow::Turned()
@@ -788,7 +787,7 @@ void PracticeWindow::Show()
 
     if (session_.Gone()) {
         const int nearest = session_.Index().FormulaNear(session_.Index().LineAt(session_.NameStart()));
-        notice_->setText(QStringLiteral("「%1」已不在原文中。").arg(session_.Name()));
+        notice_->setText(QStringLiteral("「%1」已不在原文中。").arg(session_.TextName()));
         nearest_->setText(nearest >= 0 ? QStringLiteral("转到最近的一方：%1").arg(session_.Index().formulas[nearest].name)
                                        : QString());
         nearest_->setAccessibleName(nearest_->text());

@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "Composition.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -7,6 +9,17 @@
 #include <climits>
 
 namespace Practice {
+
+QList<Progress::Formula> DerivedFormulas()
+{
+    const Composition::Table &table = Composition::BuiltIn();
+    QList<Progress::Formula> derived;
+    for (const Composition::Formula &formula : table.formulas)
+        if (formula.Derived() && formula.text >= 0 && formula.text < table.index.formulas.size())
+            derived.append({formula.key, formula.name, std::max(0, table.index.formulas[formula.text].category),
+                            table.index.Key(formula.text)});
+    return derived;
+}
 
 Session::Session(const QTextDocument *text, Progress::Tracker *progress)
     : text_(text)
@@ -66,7 +79,7 @@ bool Session::Sync(bool *linesChanged)
 
 QString Session::Key() const
 {
-    return Showing() ? index_.Key(formula_) : QString();
+    return !Showing() ? QString() : derived_.isEmpty() ? index_.Key(formula_) : derived_;
 }
 
 int Session::Nearest() const
@@ -86,9 +99,10 @@ QString Session::Place() const
         return {};
     const int category = index_.formulas[formula_].category;
     const int first = category >= 0 ? index_.categories[category].firstFormula : 0;
-    return QStringLiteral("%1第 %2 方 · 全书第 %3 / %4 方")
+    return QStringLiteral("%1第 %2 方%3 · 全书第 %4 / %5 方")
         .arg(CategoryName(formula_))
         .arg(formula_ - first + 1)
+        .arg(derived_.isEmpty() ? QString() : QStringLiteral("%1之附方").arg(name_))
         .arg(formula_ + 1)
         .arg(index_.formulas.size());
 }
@@ -98,7 +112,25 @@ int Session::FormulaOf(const QString &key) const
     for (int i = 0; i < index_.formulas.size(); ++i)
         if (index_.formulas[i].name == key.section(u'/', -1) && index_.Key(i) == key)
             return i;
+    // A 附方: the formula whose verse defines it, by its key in the book.
+    const Composition::Table &table = Composition::BuiltIn();
+    const Composition::Formula *derived = table.Find(key);
+    if (derived && derived->Derived() && derived->text >= 0 && derived->text < table.index.formulas.size())
+        return FormulaOf(table.index.Key(derived->text));
     return -1;
+}
+
+bool Session::LoadKey(const QString &key)
+{
+    const int formula = FormulaOf(key);
+    if (formula < 0)
+        return false;
+    Load(formula);
+    if (index_.Key(formula) != key) {
+        derived_ = key;
+        derivedName_ = key.section(u'/', -1);
+    }
+    return true;
 }
 
 QString Session::LineText(int line) const
@@ -114,6 +146,8 @@ void Session::Load(int formula)
 {
     formula_ = formula;
     gone_ = false;
+    derived_.clear();
+    derivedName_.clear();
     const TextIndex::Formula &f = index_.formulas[formula];
     name_ = f.name;
     nameStart_ = f.nameStart;
@@ -150,12 +184,14 @@ bool Session::OpenKey(const QString &key)
 {
     stale_ = true;
     Sync();
-    const int formula = FormulaOf(key);
-    if (formula < 0)
+    if (FormulaOf(key) < 0)
         return false;
     if (reviewDone_)
         BackToChoice();
-    Load(formula);
+    LoadKey(key);
+    // A 附方 has no verse of its own to recite: its 组成 is drilled.
+    if (!derived_.isEmpty() && kind_ == Progress::Kind::Verse && !inQueue_)
+        chosen_ = kind_ = Progress::Kind::Composition;
     return true;
 }
 
@@ -178,6 +214,8 @@ bool Session::Choose(Progress::Kind kind)
         return false;
     reviewDone_ = false;
     chosen_ = kind_ = kind;
+    if (kind == Progress::Kind::Verse && !derived_.isEmpty())
+        Load(formula_); // the verse it is in
     return true;
 }
 
@@ -290,10 +328,9 @@ bool Session::OpenQueue(const QList<Progress::Item> &items)
 bool Session::LoadQueueHead()
 {
     while (!queue_.isEmpty()) {
-        const int formula = FormulaOf(queue_.first().key);
-        if (formula >= 0) {
+        if (FormulaOf(queue_.first().key) >= 0) {
             kind_ = queue_.first().kind; // each card in its own drill
-            Load(formula);
+            LoadKey(queue_.first().key);
             return true;
         }
         queue_.removeFirst(); // no longer in the text
@@ -307,7 +344,7 @@ void Session::BackToChoice()
     reviewDone_ = false;
     if (kind_ != chosen_) {
         kind_ = chosen_;
-        if (Showing())
+        if (Showing() && (derived_.isEmpty() || kind_ == Progress::Kind::Verse))
             Load(formula_);
     }
 }
@@ -383,11 +420,9 @@ std::optional<Session::Taken> Session::Undo(QString *error)
         chosen_ = kind_;
     if (!taken.practised)
         practised_[int(taken.kind)].remove(taken.key);
-    const int formula = FormulaOf(taken.key);
-    if (formula < 0)
-        return taken;
     // Back as it was rated: its lines as shown then, where the text still has them.
-    Load(formula);
+    if (!LoadKey(taken.key))
+        return taken;
     if (taken.lines.size() == lines_.size()) {
         for (int k = 0; k < lines_.size(); ++k)
             if (taken.lines[k].text == lines_[k].text)

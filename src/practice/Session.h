@@ -30,6 +30,10 @@ struct Line
     bool hinted = false; // its first characters shown (首字): not recalled
 };
 
+// The formulas the book's verses define on others (附方), as today's review
+// takes them: each with the formula whose verse it is in.
+QList<Progress::Formula> DerivedFormulas();
+
 class Session
 {
 public:
@@ -47,7 +51,13 @@ public:
     // The formula shown, in Index(); -1 for none.
     int Formula() const { return formula_; }
     bool Showing() const { return formula_ >= 0 && !gone_; }
-    QString Name() const { return name_; }
+    // The formula drilled: the text's, or one its verse defines (附方:
+    // 六君子汤 in 四君子汤's verse), whose 组成 and 方名 are cards of their own.
+    QString Name() const { return derived_.isEmpty() ? name_ : derivedName_; }
+    // The text's formula, whose verse is shown.
+    QString TextName() const { return name_; }
+    // The key of the 附方 shown, empty for the text's own formula.
+    QString Derived() const { return derived_; }
     int NameStart() const { return nameStart_; }
     // The formula shown was edited out of the text.
     bool Gone() const { return gone_; }
@@ -58,7 +68,8 @@ public:
     // Its category, and its place: 补益之剂第 1 方 · 全书第 1 / 307 方.
     QString CategoryName(int formula) const;
     QString Place() const;
-    // The formula in the text with lasting key `key`, or -1.
+    // The formula in the text with lasting key `key`, or -1; for a 附方's
+    // key, the one whose verse defines it.
     int FormulaOf(const QString &key) const;
 
     // Shows the formula `formula` of Index(), its lines hidden, its clock at 0.
@@ -157,6 +168,8 @@ private:
     void Count(bool correct);
     // The text of line `line` of the index.
     QString LineText(int line) const;
+    // Shows `key`'s formula (FormulaOf), its 附方 if it is one.
+    bool LoadKey(const QString &key);
     // Loads the first card of the queue that the text still has.
     bool LoadQueueHead();
     // Leaves a finished review for the drill the user chose.
@@ -169,6 +182,7 @@ private:
     int formula_ = -1;
     QString name_; // its name and where its name began, to find it again
     int nameStart_ = 0;
+    QString derived_, derivedName_; // the 附方 drilled on its verse, if one is
     bool gone_ = false;
     QList<Line> lines_;
     int formulaCorrect_ = 0, formulaChecked_ = 0;

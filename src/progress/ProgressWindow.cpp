@@ -449,6 +449,13 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
             Say(progress_->SetReviewKinds(kinds));
         });
     }
+    // The 组成 and 方名 of the formulas a verse defines on another.
+    reviewDerived_ = new QCheckBox(QStringLiteral("含附方"), reviewKinds);
+    reviewDerived_->setObjectName(QStringLiteral("ProgressReviewDerived"));
+    reviewDerived_->setAccessibleName(QStringLiteral("今日复习包括附方的组成和方名"));
+    reviewDerived_->setToolTip(QStringLiteral("六君子汤、异功散等诗中附带的方剂，也作组成和方名卡片"));
+    reviewRow->addWidget(reviewDerived_);
+    connect(reviewDerived_, &QCheckBox::toggled, this, [this](bool on) { Say(progress_->SetReviewDerived(on)); });
     reviewRow->addStretch();
 
     retention_->setObjectName(QStringLiteral("ProgressRetention"));
@@ -568,7 +575,7 @@ ProgressWindow::ProgressWindow(QWidget *owner, Progress::Tracker *progress)
 
     // Tab follows the window from top to bottom, left to right.
     QWidget *order[] = {record_, stop_, review, kinds_, map_, retention_, newPerDay_, reviewKinds_[0], reviewKinds_[1],
-                        reviewKinds_[2], backup, restore, exportLog, sync};
+                        reviewKinds_[2], reviewDerived_, backup, restore, exportLog, sync};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -746,6 +753,8 @@ void ProgressWindow::Refresh()
         const QSignalBlocker hold(reviewKinds_[int(kind)]);
         reviewKinds_[int(kind)]->setChecked(progress_->ReviewKinds().contains(kind));
     }
+    const QSignalBlocker holdDerived(reviewDerived_);
+    reviewDerived_->setChecked(progress_->ReviewDerived());
     map_->viewport()->update();
 }
 

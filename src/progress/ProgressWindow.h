@@ -80,6 +80,7 @@ private:
     Progress::Kind kind_ = Progress::Kind::Verse;
     QTabBar *kinds_;
     QList<QCheckBox *> reviewKinds_; // the kinds today's review takes
+    QCheckBox *reviewDerived_;        // and whether it takes 附方
     QLabel *message_;
     QList<QPoint> cells_; // each formula's cell, by its place in the text
     QMenu *backups_;

@@ -17,6 +17,8 @@ namespace Progress {
 namespace {
 
 constexpr int MaximumNewPerDay = 50;
+// In the setting of the kinds today's review takes: it takes 附方 too.
+const QString DerivedName = QStringLiteral("derived");
 using Fsrs::DayTurnsAt;
 // The automatic backups kept: the latest days', and one a week before them.
 constexpr int DailyBackups = 7, WeeklyBackups = 4;
@@ -50,7 +52,7 @@ Tracker::Tracker(QObject *parent, const QString &path)
     for (int i = 0; i < index.formulas.size(); ++i) {
         const QString key = index.Key(i);
         keys_.insert(key, int(formulas_.size()));
-        formulas_.append({key, index.formulas[i].name, std::max(0, index.formulas[i].category)});
+        formulas_.append({key, index.formulas[i].name, std::max(0, index.formulas[i].category), {}});
     }
     OpenExisting();
 }
@@ -120,6 +122,7 @@ void Tracker::LoadSettings()
     for (const Kind kind : Kinds)
         if (named.contains(KindName(kind)))
             reviewKinds_.append(kind);
+    reviewDerived_ = named.contains(DerivedName);
 }
 
 void Tracker::LoadCards()
@@ -131,19 +134,39 @@ void Tracker::LoadCards()
 QString Tracker::SetReviewKinds(const QList<Kind> &kinds)
 {
     QList<Kind> ordered;
-    QStringList names;
     for (const Kind kind : Kinds)
-        if (kinds.contains(kind)) {
+        if (kinds.contains(kind))
             ordered.append(kind);
-            names.append(KindName(kind));
-        }
-    if (ordered == reviewKinds_)
-        return {};
+    return ordered == reviewKinds_ ? QString() : StoreReviewKinds(ordered, reviewDerived_);
+}
+
+QString Tracker::SetReviewDerived(bool on)
+{
+    return on == reviewDerived_ ? QString() : StoreReviewKinds(reviewKinds_, on);
+}
+
+QString Tracker::StoreReviewKinds(const QList<Kind> &kinds, bool derived)
+{
+    // One shared setting: the kinds' names, then 附方's (which a reader that
+    // does not know it passes over).
+    QStringList names;
+    for (const Kind kind : kinds)
+        names.append(KindName(kind));
+    if (derived)
+        names.append(DerivedName);
     if (!SetShared(ReviewKindsKey, names.join(u',')))
         return QStringLiteral("设置未能保存：%1").arg(store_.Error());
-    reviewKinds_ = ordered;
+    reviewKinds_ = kinds;
+    reviewDerived_ = derived;
     emit Changed();
     return {};
+}
+
+const QList<Formula> &Tracker::Derived()
+{
+    if (!derived_)
+        derived_ = derivedSource_ ? derivedSource_() : QList<Formula>();
+    return *derived_;
 }
 
 bool Tracker::SetShared(const QString &key, const QString &value)
@@ -398,6 +421,20 @@ Queue Tracker::Today(const QList<Kind> &kinds)
     // formula one of whose cards was new or failed today shows no other card
     // until tomorrow (its siblings wait: recalled right after it, they would
     // teach nothing).
+    // Every formula's key in the text's order, each 附方 after the formula
+    // whose verse it is in; 附方 have no verse of their own to recite.
+    const QList<Formula> &derived = Derived();
+    QHash<QString, QStringList> inVerse;
+    QSet<QString> ofDerived;
+    for (const Formula &formula : derived) {
+        inVerse[formula.inVerseOf] << formula.key;
+        ofDerived.insert(formula.key);
+    }
+    QStringList order;
+    for (const Formula &formula : formulas_)
+        order << formula.key << inVerse.value(formula.key);
+    QSet<QString> known(keys_.keyBegin(), keys_.keyEnd());
+    known.unite(ofDerived);
     std::array<int, KindCount> begun{};
     QList<Item> again;
     QSet<QString> buried;
@@ -409,7 +446,7 @@ Queue Tracker::Today(const QList<Kind> &kinds)
         begun[int(review.kind)] += !review.elapsedDays.has_value();
         const Item item{review.formula, review.kind};
         again.removeOne(item);
-        if (review.rating == Fsrs::Again && keys_.contains(review.formula))
+        if (review.rating == Fsrs::Again && known.contains(review.formula))
             again.append(item);
     }
     struct Due
@@ -422,12 +459,17 @@ Queue Tracker::Today(const QList<Kind> &kinds)
     std::array<QStringList, KindCount> fresh;
     for (const Kind kind : kinds) {
         const QHash<QString, Fsrs::Card> &cards = cards_[int(kind)];
-        for (const Formula &formula : formulas_) {
-            const auto card = cards.constFind(formula.key);
-            if (card == cards.cend() || card->IsNew())
-                fresh[int(kind)].append(formula.key);
-            else if (card->due < end && !buried.contains(formula.key))
-                due.append({Fsrs::RetrievabilityAt(*card, now, parameters_), {formula.key, kind}});
+        for (const QString &key : std::as_const(order)) {
+            const bool ofVerse = ofDerived.contains(key);
+            if (ofVerse && kind == Kind::Verse)
+                continue;
+            const auto card = cards.constFind(key);
+            if (card == cards.cend() || card->IsNew()) {
+                if (!ofVerse || reviewDerived_)
+                    fresh[int(kind)].append(key);
+            } else if (card->due < end && !buried.contains(key)) {
+                due.append({Fsrs::RetrievabilityAt(*card, now, parameters_), {key, kind}});
+            }
         }
     }
     std::stable_sort(due.begin(), due.end(), [](const Due &a, const Due &b) { return a.retrievability < b.retrievability; });

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace Progress {
 
@@ -22,6 +23,9 @@ struct Formula
     QString key;   // 攻里之剂/大承气汤
     QString name;  // 大承气汤
     int group = 0; // index in Tracker::Groups()
+    // A formula a verse defines on another (六君子汤 in 四君子汤's): the key
+    // of the formula whose verse it is in; empty for the text's own.
+    QString inVerseOf;
 };
 
 // A card: a formula's, of one kind.
@@ -93,6 +97,14 @@ public:
     // until the user turns others on. Kept in the store.
     QList<Kind> ReviewKinds() const { return reviewKinds_; }
     QString SetReviewKinds(const QList<Kind> &kinds);
+    // The formulas the verses define on others (附方) have 组成 and 方名
+    // cards of their own. Told by whoever knows them, asked on first need,
+    // each after the formula whose verse it is in.
+    void SetDerived(std::function<QList<Formula>()> source) { derivedSource_ = std::move(source); }
+    // Whether today's review takes their new cards too (含附方; off until the
+    // user turns it on); their cards once studied come back when due.
+    bool ReviewDerived() const { return reviewDerived_; }
+    QString SetReviewDerived(bool on);
     // A setting of a window's, kept in the store with the progress (so
     // written only once recording is on).
     QString Setting(const QString &key, const QString &fallback = {}) { return store_.Setting(key, fallback); }
@@ -178,6 +190,10 @@ signals:
 
 private:
     void LoadSettings();
+    // Stores the kinds today's review takes, and whether it takes 附方.
+    QString StoreReviewKinds(const QList<Kind> &kinds, bool derived);
+    // The formulas SetDerived() tells of, asked once.
+    const QList<Formula> &Derived();
     // Sets a setting the computers sharing the progress share.
     bool SetShared(const QString &key, const QString &value);
     // Tells, while sharing, that the review `review` was taken back at `now`.
@@ -197,6 +213,9 @@ private:
     QHash<QString, int> keys_;
     std::array<QHash<QString, Fsrs::Card>, KindCount> cards_; // by Kind
     QList<Kind> reviewKinds_{Kind::Verse};
+    bool reviewDerived_ = false;
+    std::function<QList<Formula>()> derivedSource_;
+    std::optional<QList<Formula>> derived_;
     Fsrs::Parameters parameters_;
     int newPerDay_ = 10;
     std::function<qint64()> clock_;

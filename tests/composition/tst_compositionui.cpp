@@ -510,6 +510,13 @@ private slots:
         auto *practice = Form1->findChild<PracticeWindow *>();
         QVERIFY(practice && practice->isVisible());
         QCOMPARE(practice->Name(), QStringLiteral("四君子汤"));
+        // A 附方 (异功散, in 四君子汤's verse): its own 组成, not its base's verse.
+        QListWidgetItem *derived = formulas->findItems(QStringLiteral("异功散 · "), Qt::MatchStartsWith).value(0);
+        QVERIFY(derived);
+        formulas->setCurrentItem(derived);
+        QTest::keyClick(formulas, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(practice->Name(), QStringLiteral("异功散"));
+        QCOMPARE(practice->windowTitle(), QStringLiteral("背诵 · 组成：异功散"));
 
         // Formulas checked: side by side, the shared herbs first.
         const QStringList wanted = {QStringLiteral("四君子汤"), QStringLiteral("六君子汤"), QStringLiteral("异功散")};
@@ -611,6 +618,11 @@ private slots:
         QCOMPARE(tray->Text(), QStringLiteral("已选：四君子汤、理中汤、麻黄汤、六君子汤"));
         QCOMPARE(tray->NoteText(), QStringLiteral("类方比较最多四方，异功散未选入：已选四君子汤、理中汤、麻黄汤、六君子汤，请先移去一方"));
         QCOMPARE(composition->Announced(), tray->NoteText());
+        // Ctrl+Enter on a row: that formula practised, a 附方 in its own drill.
+        QTest::keyClick(body, Qt::Key_Return, Qt::ControlModifier);
+        auto *practice = Form1->findChild<PracticeWindow *>();
+        QVERIFY(practice && practice->isVisible());
+        QCOMPARE(practice->windowTitle(), QStringLiteral("背诵 · 组成：异功散"));
         filter->setText(QStringLiteral("干姜")); // and from the index: left unchecked
         QListWidgetItem *fifth = formulas->findItems(QStringLiteral("四逆汤 · "), Qt::MatchStartsWith).value(0);
         QVERIFY(fifth);

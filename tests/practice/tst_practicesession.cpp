@@ -47,7 +47,8 @@ private slots:
 
     // Each row a sitting: steps, one a line, and what it leaves.
     //   open KEY · queue KINDS · kind KIND · type TEXT · reveal · all · hide ·
-    //   firsts · rate N · undo · next
+    //   firsts · rate N · undo · next · place · cards (六君子汤's and 四君子汤's
+    //   reps) · derived on|off (附方 known, 含附方) · new N (per day) · list (the queue)
     void sittings_data()
     {
         QTest::addColumn<QString>("steps");
@@ -82,6 +83,22 @@ private slots:
         QTest::newRow("today's review, a rating taken back: in it again, at that card")
             << "queue verse composition\nall\nrate 3\nundo"
             << "四君子汤 verse · lines 3/3 · rated 0 · queue 2 · 四君子汤 verse reps 0";
+        // A 附方 (六君子汤 in 四君子汤's verse): cards of its own, on its base's verse.
+        QTest::newRow("a 附方 opened: its own 组成 card, on the verse it is in; back to it by undo")
+            << "open 补益之剂/六君子汤\nplace\nrate 3\nundo"
+            << "补益之剂第 1 方四君子汤之附方 · 全书第 1 / 307 方 | "
+               "六君子汤 composition · lines 0/3 · rated 0 · 四君子汤 composition reps 0";
+        QTest::newRow("a 附方 rated: its card, not its base's")
+            << "open 补益之剂/六君子汤\nrate 3\ncards"
+            << "六君子汤 1 · 四君子汤 0 | 升阳益胃汤 composition · lines 0/2 · rated 1";
+        QTest::newRow("the verse chosen on a 附方: the verse it is in")
+            << "open 补益之剂/异功散\nkind verse" << "四君子汤 verse · lines 0/3 · rated 0";
+        QTest::newRow("today's review leaves new 附方 out until 含附方 is on")
+            << "derived off\nnew 3\nqueue composition\nlist"
+            << "四君子汤 升阳益胃汤 黄芪鳖甲散 | 四君子汤 composition · lines 0/3 · rated 0 · queue 3";
+        QTest::newRow("含附方: each after the formula whose verse it is in, each in its own drill")
+            << "derived on\nnew 3\nqueue name\nlist\nrate 3\nrate 3"
+            << "四君子汤 六君子汤 异功散 | 异功散 name · lines 0/3 · rated 2 · queue 1";
     }
     void sittings()
     {
@@ -120,6 +137,22 @@ private slots:
                 QString error;
                 QVERIFY(session_->Undo(&error));
                 QCOMPARE(error, QString());
+            } else if (verb == QLatin1String("place")) {
+                seen << session_->Place();
+            } else if (verb == QLatin1String("cards")) {
+                seen << QStringLiteral("六君子汤 %1 · 四君子汤 %2")
+                            .arg(tracker_->Card(QStringLiteral("补益之剂/六君子汤"), session_->Kind()).reps)
+                            .arg(tracker_->Card(Sijunzi, session_->Kind()).reps);
+            } else if (verb == QLatin1String("derived")) {
+                tracker_->SetDerived(&DerivedFormulas);
+                QCOMPARE(tracker_->SetReviewDerived(rest == QLatin1String("on")), QString());
+            } else if (verb == QLatin1String("new")) {
+                QCOMPARE(tracker_->SetNewPerDay(rest.toInt()), QString());
+            } else if (verb == QLatin1String("list")) {
+                QStringList names;
+                for (const Progress::Item &item : session_->Queue())
+                    names << item.key.section(u'/', -1);
+                seen << names.join(u' ');
             } else if (verb == QLatin1String("next")) {
                 QVERIFY(session_->Step(1));
             } else {

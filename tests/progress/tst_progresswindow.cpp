@@ -356,15 +356,16 @@ void TestProgressWindow::mapAndSettings()
     QApplication::setActiveWindow(window);
     map->setFocus();
     QStringList order;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(order, (QStringList{QStringLiteral("ProgressRetention"), QStringLiteral("ProgressNewPerDay"),
                                  QStringLiteral("ProgressReviewKind1"), QStringLiteral("ProgressReviewKind2"),
-                                 QStringLiteral("ProgressReviewKind3"), QStringLiteral("ProgressBackup"),
-                                 QStringLiteral("ProgressRestore"), QStringLiteral("ProgressExport"),
-                                 QStringLiteral("ProgressSync"), QStringLiteral("ProgressRecord")}));
+                                 QStringLiteral("ProgressReviewKind3"), QStringLiteral("ProgressReviewDerived"),
+                                 QStringLiteral("ProgressBackup"), QStringLiteral("ProgressRestore"),
+                                 QStringLiteral("ProgressExport"), QStringLiteral("ProgressSync"),
+                                 QStringLiteral("ProgressRecord")}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ProgressKinds"));
