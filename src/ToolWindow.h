@@ -43,12 +43,15 @@ inline void SetWindowFont(QWidget *window, const QString &family, int pixels)
 // Shows `window` (again) in front: when it was hidden, where it was on this
 // screen, else beside its owner where the screen has room (see
 // WindowPlaces.h). Made the active window unless `activate` is false: then
-// the window it belongs to keeps the keyboard.
-inline void ShowBesideOwner(QWidget *window, bool activate = true)
+// the window it belongs to keeps the keyboard. `fit` sizes it to its content
+// before it is placed: resized once shown, before the window manager has
+// framed it, a window is put where its frame was meant to be by its inner
+// corner instead.
+inline void ShowBesideOwner(QWidget *window, bool activate = true, const std::function<void()> &fit = {})
 {
     if (!window->isVisible())
         if (QWidget *owner = window->parentWidget())
-            ToolPlaces::Of(owner)->Place(window);
+            ToolPlaces::Of(owner)->Place(window, fit);
     window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     window->show();
     window->raise();

@@ -163,7 +163,7 @@ WindowPlaces::Room ToolPlaces::RoomFor(const QWidget *window) const
     return room;
 }
 
-void ToolPlaces::Place(QWidget *window)
+void ToolPlaces::Place(QWidget *window, const std::function<void()> &fit)
 {
     if (!windows_.contains(window)) {
         windows_ << window;
@@ -181,6 +181,8 @@ void ToolPlaces::Place(QWidget *window)
             const QRect area = screen->availableGeometry();
             const QSize margins = FrameSize(window, QSize()) ;
             window->resize(was.size().boundedTo(area.size() - margins).expandedTo(window->minimumSize()));
+            if (fit)
+                fit();
             const QRect frame(was.topLeft(), FrameSize(window, window->size()));
             const QList<QRect> others = OpenFrames(window);
             if (std::none_of(others.cbegin(), others.cend(), [&frame](const QRect &other) { return other.intersects(frame); })) {
@@ -193,6 +195,8 @@ void ToolPlaces::Place(QWidget *window)
     const WindowPlaces::Room room = RoomFor(window);
     const QSize margins = FrameSize(window, QSize());
     window->resize(window->size().boundedTo(room.screen.size() - margins));
+    if (fit)
+        fit();
     window->move(WindowPlaces::Tile(FrameSize(window, window->size()), room));
 }
 

@@ -67,8 +67,9 @@ public:
     void SetKeepClear(std::function<QRect()> keepClear) { keepClear_ = std::move(keepClear); }
 
     // Puts `window`, hidden, where it opens: where it was on this screen,
-    // else tiled beside the main window. Its size is its own, or kept.
-    void Place(QWidget *window);
+    // else tiled beside the main window. Its size is its own, or kept, then
+    // made to fit its content by `fit`, if given, before it is placed.
+    void Place(QWidget *window, const std::function<void()> &fit = {});
     // Keeps `window`'s place and size (it is being hidden, or the reader
     // closes). Windows placed here are kept as they hide.
     void Keep(QWidget *window);

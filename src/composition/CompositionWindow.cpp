@@ -100,8 +100,8 @@ CompositionWindow::CompositionWindow(QWidget *owner, QPlainTextEdit *text)
 void CompositionWindow::Open()
 {
     Follow();
-    ShowBesideOwner(this, false);
-    Fit(); // at the width it was given back, as tall as its rows
+    // At the width it was given back, as tall as its rows.
+    ShowBesideOwner(this, false, [this] { Fit(); });
     body_->setFocus(); // for when the window is entered
     // What is in the formula, said whole as the window opens.
     settle_->stop();
