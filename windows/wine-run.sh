@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under Wine: the Windows tree's emulator for its tests.
 #   wine-run.sh --prefix DIR --dlls DIR[:DIR...] PROGRAM.exe [ARGS...]
-# - The Wine prefix DIR is made on first use.
+# - The Wine prefix DIR is made on first use, as a Chinese Windows is set up
+#   (windows/wine-prefix.sh: the zh-CN locale, Chinese fonts and their links).
 # - The DLL folders (Qt, SQLite, the compiler's run-time) are on the program's path.
 # - Wine passes no QT_* variable on to a Windows program: they are set inside
 #   Wine, in a .cmd file. The offscreen platform is given a folder of fonts.
@@ -26,10 +27,13 @@ windows_path() { # the path as Wine's Z: drive shows it
     printf 'Z:%s' "$(realpath -m "$1")" | tr / '\\'
 }
 
+# A prefix set up as a Chinese Windows is (windows/wine-prefix.sh), its locale
+# made beside it.
+locales="$(dirname "$prefix")/wine-locale"
 export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+export LOCPATH="$locales" LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 if [ ! -f "$prefix/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
+    sh "$(dirname "$0")/wine-prefix.sh" "$prefix" "$locales"
     mkdir -p "$prefix/fonts"
     for font in /usr/share/fonts/truetype/arphic/uming.ttc /usr/share/fonts/truetype/wqy/wqy-microhei.ttc \
         /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf; do
@@ -56,9 +60,13 @@ script="$run/run.cmd"
 {
     echo "@echo off"
     env | grep '^QT_' | sed 's/^/set /' || true
-    if [ "${QT_QPA_PLATFORM:-}" = offscreen ] && [ -z "${QT_QPA_FONTDIR:-}" ]; then
-        printf 'set QT_QPA_FONTDIR=%s\n' "$(windows_path "$prefix/fonts")"
-    fi
+    case ${QT_QPA_PLATFORM:-} in
+    offscreen | offscreen:*)
+        if [ -z "${QT_QPA_FONTDIR:-}" ]; then
+            printf 'set QT_QPA_FONTDIR=%s\n' "$(windows_path "$prefix/fonts")"
+        fi
+        ;;
+    esac
     line="\"$(windows_path "$program")\""
     for arg in "$@"; do
         line="$line \"$arg\""
