@@ -32,7 +32,7 @@ TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-p
 # check Debian's source packages, Tcl (SQLite's amalgamation is made by a Tcl
 # script) and OpenCC's tools (its dictionaries become a table).
 WINDOWS_PACKAGES="mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine nsis ninja-build dpkg-dev
-    tcl opencc debian-archive-keyring"
+    tcl opencc debian-archive-keyring locales"
 
 install_missing() {
     missing=""
