@@ -30,7 +30,8 @@ TEST_PACKAGES="xvfb openbox xdotool wmctrl x11-utils dbus at-spi2-core python3-p
 # What the Windows build needs besides: the mingw-w64 cross compilers, Wine
 # to run the tests, NSIS for the installer, Ninja, the tools that unpack and
 # check Debian's source packages, Tcl (SQLite's amalgamation is made by a Tcl
-# script) and OpenCC's tools (its dictionaries become a table).
+# script), OpenCC's tools (its dictionaries become a table) and the locales
+# the Chinese Wine prefix is made in.
 WINDOWS_PACKAGES="mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine nsis ninja-build dpkg-dev
     tcl opencc debian-archive-keyring locales"
 
