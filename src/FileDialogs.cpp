@@ -53,6 +53,22 @@ QString Documents()
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+// `folder`, or the nearest folder above it that exists (the store's folder
+// before its first file is written there), or else Documents.
+QString Existing(const QString &folder)
+{
+    if (folder.isEmpty())
+        return Documents();
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).path();
+        if (up == path)
+            return Documents();
+        path = up;
+    }
+    return path;
+}
+
 } // namespace
 
 QString AskSavePath(QWidget *parent, const QString &title, const QString &name, const QString &filter)
@@ -62,12 +78,12 @@ QString AskSavePath(QWidget *parent, const QString &title, const QString &name, 
 
 QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter, const QString &folder)
 {
-    return Ask(parent, QFileDialog::AcceptOpen, title, QFileInfo(folder).isDir() ? folder : Documents(), filter);
+    return Ask(parent, QFileDialog::AcceptOpen, title, Existing(folder), filter);
 }
 
 QString AskFolder(QWidget *parent, const QString &title, const QString &folder)
 {
-    QFileDialog dialog(parent, title, QFileInfo(folder).isDir() ? folder : QDir::homePath());
+    QFileDialog dialog(parent, title, folder.isEmpty() ? QDir::homePath() : Existing(folder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setProxyModel(new ChineseFileList(&dialog));

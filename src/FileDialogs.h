@@ -11,10 +11,11 @@ class QWidget;
 // folder (their home where they have none); empty when the user cancels.
 QString AskSavePath(QWidget *parent, const QString &title, const QString &name, const QString &filter);
 
-// Asks which file to open, starting in `folder` (by default the user's
-// documents folder); empty when the user cancels.
+// Asks which file to open, starting in `folder` or the nearest folder above
+// it that exists (by default the user's documents folder); empty when the
+// user cancels.
 QString AskOpenPath(QWidget *parent, const QString &title, const QString &filter, const QString &folder = {});
 
-// Asks for a folder, starting in `folder` (by default the user's home);
-// empty when the user cancels.
+// Asks for a folder, starting in `folder` or the nearest folder above it
+// that exists (by default the user's home); empty when the user cancels.
 QString AskFolder(QWidget *parent, const QString &title, const QString &folder = {});

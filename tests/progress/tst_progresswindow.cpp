@@ -575,6 +575,29 @@ void TestProgressWindow::fileDialogsInChinese()
     QVERIFY2(kinds.contains(QStringLiteral("文件夹")) && kinds.contains(QStringLiteral("sqlite 文件")), qPrintable(kinds.join(u',')));
     for (const QString &date : dates)
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$")).match(date).hasMatch(), qPrintable(date));
+
+    // 从文件恢复… starts in the store's folder, or before its first file
+    // is written there, the nearest folder above it: never Documents.
+    QString opened;
+    QTimer::singleShot(50, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            opened = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    auto *restore = window->findChild<QPushButton *>(QStringLiteral("ProgressRestore"));
+    emit restore->menu()->aboutToShow();
+    const QList<QAction *> actions = restore->menu()->actions();
+    const auto fromFile = std::find_if(actions.cbegin(), actions.cend(),
+                                       [](const QAction *a) { return a->text() == QStringLiteral("从文件恢复…"); });
+    QVERIFY(fromFile != actions.cend());
+    (*fromFile)->trigger();
+    QString store = QFileInfo(Tracker()->Path()).absolutePath();
+    QVERIFY(!QFileInfo::exists(store)); // nothing recorded yet
+    while (!QFileInfo(store).isDir())
+        store = QFileInfo(store).path();
+    QCOMPARE(opened, store);
+    QVERIFY2(opened.startsWith(root_), qPrintable(opened));
 }
 
 void TestProgressWindow::editedText()
