@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QTabBar>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QTreeView>
@@ -283,11 +284,15 @@ void TestProgressWindow::timeSpentWhileActive()
 {
     // Time counts only while the practice window is active: a formula left
     // in a window behind another counts the moments it was in front.
+    // However slow the machine, the time behind is never counted.
+    QElapsedTimer whole;
+    whole.start();
     QVERIFY(OpenPractice(QStringLiteral("大承气汤")));
     QVERIFY(QTest::qWaitForWindowActive(practice_));
     Form1->activateWindow();
     QTRY_VERIFY(!practice_->isActiveWindow());
-    QTest::qWait(1500);
+    constexpr qint64 Behind = 1500;
+    QTest::qWait(Behind);
     QVERIFY(!practice_->isActiveWindow());
     practice_->activateWindow();
     QTRY_VERIFY(practice_->isActiveWindow());
@@ -300,7 +305,7 @@ void TestProgressWindow::timeSpentWhileActive()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = file.readAll().split('\n');
     const qint64 spent = rows.value(1).split(',').value(5).toLongLong();
-    QVERIFY2(spent >= 0 && spent < 1000, rows.value(1).constData());
+    QVERIFY2(spent >= 0 && spent <= whole.elapsed() - Behind, rows.value(1).constData());
 }
 
 void TestProgressWindow::mapAndSettings()
