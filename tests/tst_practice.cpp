@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 using Recitation::Cell;
 
 namespace {
@@ -459,22 +461,18 @@ void TestPractice::fromFindAndMenu()
     QVERIFY(!find->isVisible());
     QCOMPARE(practice_->Name(), QStringLiteral("小柴胡汤"));
 
-    // Ctrl+Enter on a line of a formula's verse: that formula.
-    QApplication::setActiveWindow(Form1);
-    QTest::keyClick(Form1, Qt::Key_F, Qt::ControlModifier);
-    field->clear();
-    TypeText(field, QStringLiteral("枳实厚朴大黄饶"));
-    QCOMPARE(find->Results().first().kind, FindResult::Line);
-    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(practice_->Name(), QStringLiteral("大承气汤"));
-    // On a 附方's name in a verse: its own drill.
-    QApplication::setActiveWindow(Form1);
-    QTest::keyClick(Form1, Qt::Key_F, Qt::ControlModifier);
-    field->clear();
-    TypeText(field, QStringLiteral("名异功"));
-    QCOMPARE(find->Results().first().kind, FindResult::Line);
-    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(practice_->Name(), QStringLiteral("异功散"));
+    // Ctrl+Enter on a line of a formula's verse: that formula; on a 附方's
+    // name there, its own drill.
+    for (const auto &[query, name] : {std::pair{QStringLiteral("枳实厚朴大黄饶"), QStringLiteral("大承气汤")},
+                                      std::pair{QStringLiteral("名异功"), QStringLiteral("异功散")}}) {
+        QApplication::setActiveWindow(Form1);
+        QTest::keyClick(Form1, Qt::Key_F, Qt::ControlModifier);
+        field->clear();
+        TypeText(field, query);
+        QCOMPARE(find->Results().first().kind, FindResult::Line);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(practice_->Name(), name);
+    }
     practice_->SetKind(Progress::Kind::Verse);
     QCOMPARE(practice_->Name(), QStringLiteral("四君子汤"));
 
