@@ -54,6 +54,7 @@ struct Reader
 inline QString StartWithoutData(std::unique_ptr<Reader> &reader, std::unique_ptr<QTemporaryDir> &data)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(data);
     reader = std::make_unique<Reader>();
     QDir root(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (!root.cd(QStringLiteral("../.."))
