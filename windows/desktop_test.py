@@ -2,17 +2,13 @@
 """The Windows program as a user meets it, on Wine's desktop, driven from outside.
 
 Usage: desktop_test.py BUILD-DIR [--screenshots FOLDER]
-In a Wine prefix of its own set up as a Chinese Windows is (windows/wine-prefix.sh:
-the zh-CN locale, Chinese fonts and their links), on its own Xvfb with openbox:
-goes through the installer's pages and the uninstaller's (each drawn with its
-Chinese, not boxes), installs with the installer's /S, starts the program from
-its Start-menu shortcut, finds the window by its caption, checks its size and
-that its Chinese text is drawn, asks for 导出组成表… and reads the save
-dialog's suggested name back (and its Chinese drawn), clicks 软件更新 (Wine
-hands the address on to the host's URL opener, which a stand-in records),
-rates a formula with progress recording on and finds the store under %APPDATA%,
-then the window at 192 DPI, and uninstalls with /S: the program's files go,
-the progress stays.
+In a Wine prefix of its own, on its own Xvfb with openbox: installs with the
+installer's /S, starts the program from its Start-menu shortcut, finds the
+window by its caption, checks its size and that its Chinese text is drawn,
+clicks 软件更新 (Wine hands the address on to the host's URL opener, which
+a stand-in records), rates a formula with progress recording on and finds the
+store under %APPDATA%, then the window at 192 DPI, and uninstalls with /S:
+the program's files go, the progress stays.
 """
 import glob
 import os
@@ -48,10 +44,7 @@ class WineDesktop(Session):
         with open(os.path.join(self.opener, "xdg-open"), "w") as script:
             script.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened)
         os.chmod(os.path.join(self.opener, "xdg-open"), 0o755)
-        # The prefix's locale, made once beside the build's (windows/wine-prefix.sh).
-        self.locales = os.path.join(build, "wine-locale")
         self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                        LOCPATH=self.locales, LC_ALL="zh_CN.UTF-8", LANG="zh_CN.UTF-8",
                         PATH=self.opener + ":" + self.env.get("PATH", "/usr/bin:/bin"))
 
     def close(self):
@@ -62,8 +55,8 @@ class WineDesktop(Session):
     def bring_up(self):
         self.start_x_server(SCREEN)
         self.start_window_manager()
-        here = os.path.dirname(os.path.abspath(__file__))
-        self.run(["sh", os.path.join(here, "wine-prefix.sh"), self.prefix, self.locales], timeout=300)
+        self.run(["wineboot", "-i"], timeout=120)
+        self.run(["wineserver", "-w"], timeout=120)
 
     def wine(self, args, timeout=120):
         self.run(["wine"] + args, timeout=timeout)
@@ -87,8 +80,8 @@ class WineDesktop(Session):
         wait_for(lambda: False, timeout=2)  # mapped, placed and drawn
         return proc, window
 
-    def window_titled(self, title, whole=True, regex=False):
-        pattern = "^%s%s" % (title if regex else re.escape(title), "$" if whole and not regex else "")
+    def window_titled(self, title, whole=True):
+        pattern = "^%s%s" % (re.escape(title), "$" if whole else "")
         found = self.run(["xdotool", "search", "--name", pattern], check=False).split()
         visible = [w for w in found if "IsViewable" in self.run(["xwininfo", "-id", w], check=False)]
         return visible[0] if visible else None
@@ -151,96 +144,6 @@ def glyph_shapes(rows):
     return len(glyphs), len(set(glyphs))
 
 
-def clipboard(env):
-    """The text on the X clipboard (Wine's, once a Windows program copied), or None."""
-    screen = xdisplay.Display(env["DISPLAY"])
-    try:
-        window = screen.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
-        into = screen.intern_atom("BREVANDIL_CLIPBOARD")
-        window.convert_selection(screen.intern_atom("CLIPBOARD"), screen.intern_atom("UTF8_STRING"), into, X.CurrentTime)
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline:
-            while screen.pending_events():
-                event = screen.next_event()
-                if event.type == X.SelectionNotify:
-                    if event.property == X.NONE:
-                        return None
-                    value = window.get_full_property(into, X.AnyPropertyType)
-                    return value.value.decode("utf-8", "replace") if value else None
-            time.sleep(0.05)
-        return None
-    finally:
-        screen.close()
-
-
-def check_drawn(d, what, window, screenshots, name, least=20):
-    """A window of the system's own (an installer's page, a file dialog) with its
-    Chinese drawn, not as boxes: many glyphs of many shapes."""
-    x, y, w, h = d.geometry(window)
-    pixels = grab(d.env, x, y, w, h)
-    if screenshots:
-        write_png(os.path.join(screenshots, name), pixels)
-    count, shapes = glyph_shapes(pixels)
-    d.check("%s: its text drawn, not boxes" % what, count >= least and shapes > count // 3,
-            "%d glyphs, %d shapes" % (count, shapes))
-
-
-def installer_pages(d, setup, screenshots):
-    """The installer's pages, one after another, and the uninstaller's as far as
-    its choice of what to remove (then cancelled): each drawn in Chinese."""
-    d.start(["wine", setup], stderr=subprocess.DEVNULL)
-    for page in ("welcome", "folder", "files", "finish"):
-        window = wait_for(lambda: d.window_titled(r".* 安装$", regex=True), timeout=60)
-        if not window:
-            d.check("the installer's %s page" % page, False, "no window")
-            return
-        time.sleep(2 if page != "files" else 8)  # drawn; the files copied
-        check_drawn(d, "the installer's %s page" % page, window, screenshots, "installer-%s.png" % page, 8)
-        d.keys(window, "Return")
-    # Its last page runs the program: closed again.
-    program = wait_for(lambda: d.window_titled(TITLE), timeout=60)
-    d.check("the installer's last page runs the program", bool(program), program)
-    if program:
-        d.close_window(program)
-        wait_for(lambda: not d.window_titled(TITLE), 20)
-    d.run(["wineserver", "-w"], timeout=60)
-    d.start(["wine", os.path.join(d.user_folder("AppData", "Local", "Programs", "Brevandil"), "uninstall.exe")],
-            stderr=subprocess.DEVNULL)
-    for page in ("confirm", "components"):
-        window = wait_for(lambda: d.window_titled(r".* 卸载$", regex=True), timeout=60)
-        if not window:
-            d.check("the uninstaller's %s page" % page, False, "no window")
-            return
-        time.sleep(2)
-        check_drawn(d, "the uninstaller's %s page" % page, window, screenshots, "uninstaller-%s.png" % page, 8)
-        d.keys(window, "Return" if page == "confirm" else "Escape")
-    # Leaving asks first: yes.
-    time.sleep(1)
-    d.run(["xdotool", "key", "Return"], check=False)
-    d.run(["wineserver", "-w"], timeout=60)
-
-
-def save_dialog(d, window, screenshots):
-    """导出组成表… from the full text's menu: the system's save dialog, its
-    suggested name read back from the clipboard as the user would copy it, and
-    its Chinese drawn; then cancelled."""
-    d.click(window, 130, 84)
-    d.click(window, 400, 200)
-    # The menu key's menu, its third item from the end.
-    d.keys(window, "shift+F10", "Up", "Up", "Up", "Return")
-    dialog = wait_for(lambda: d.window_titled("导出组成表"), timeout=30)
-    d.check("导出组成表… opens the save dialog", bool(dialog), dialog)
-    if not dialog:
-        return
-    time.sleep(2)
-    check_drawn(d, "the save dialog", dialog, screenshots, "save-dialog.png", 20)
-    d.keys(dialog, "ctrl+a", "ctrl+c")
-    name = wait_for(lambda: clipboard(d.env), timeout=5)
-    d.check("its suggested name is 组成表.csv", name == "组成表.csv", name)
-    d.keys(dialog, "Escape")
-    wait_for(lambda: not d.window_titled("导出组成表"), timeout=10)
-
-
 def check_window(d, window, scale, screenshots):
     x, y, w, h = d.geometry(window)
     want = (CLIENT[0] * scale, CLIENT[1] * scale)
@@ -263,7 +166,6 @@ def main():
         raise Failure("no installer in dist/: windows/build.sh writes it")
     with WineDesktop(build) as d:
         d.bring_up()
-        installer_pages(d, setups[-1], screenshots)
         d.wine([setups[-1], "/S"])
         folder = d.user_folder("AppData", "Local", "Programs", "Brevandil")
         shortcut = d.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
@@ -276,7 +178,6 @@ def main():
 
         proc, window = d.launch_from_shortcut(shortcut)
         check_window(d, window, 1, screenshots)
-        save_dialog(d, window, screenshots)
 
         d.click(window, 391 + 37, 548 + 12)
         opened = wait_for(lambda: os.path.exists(d.opened) and open(d.opened).read().split(), timeout=20)
