@@ -126,10 +126,8 @@ bool Session::LoadKey(const QString &key)
     if (formula < 0)
         return false;
     Load(formula);
-    if (index_.Key(formula) != key) {
+    if (index_.Key(formula) != key)
         derived_ = key;
-        derivedName_ = key.section(u'/', -1);
-    }
     return true;
 }
 
@@ -147,7 +145,6 @@ void Session::Load(int formula)
     formula_ = formula;
     gone_ = false;
     derived_.clear();
-    derivedName_.clear();
     const TextIndex::Formula &f = index_.formulas[formula];
     name_ = f.name;
     nameStart_ = f.nameStart;

@@ -53,7 +53,7 @@ public:
     bool Showing() const { return formula_ >= 0 && !gone_; }
     // The formula drilled: the text's, or one its verse defines (附方:
     // 六君子汤 in 四君子汤's verse), whose 组成 and 方名 are cards of their own.
-    QString Name() const { return derived_.isEmpty() ? name_ : derivedName_; }
+    QString Name() const { return derived_.isEmpty() ? name_ : derived_.section(u'/', -1); }
     // The text's formula, whose verse is shown.
     QString TextName() const { return name_; }
     // The key of the 附方 shown, empty for the text's own formula.
@@ -182,7 +182,7 @@ private:
     int formula_ = -1;
     QString name_; // its name and where its name began, to find it again
     int nameStart_ = 0;
-    QString derived_, derivedName_; // the 附方 drilled on its verse, if one is
+    QString derived_; // the key of the 附方 drilled on its verse, if one is
     bool gone_ = false;
     QList<Line> lines_;
     int formulaCorrect_ = 0, formulaChecked_ = 0;
