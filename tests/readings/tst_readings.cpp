@@ -153,7 +153,7 @@ void TestReadings::everyPlaceIsAccountedFor()
     // Each character with more than one reading is read from a word of the
     // lexicon, as the field reads it alone, or by its usual reading where
     // that was checked to be right at all its places.
-    QFile file(QStringLiteral(BREVANDIL_SOURCE_DIR "/src/readings/usual.txt"));
+    QFile file(QStringLiteral(BREVANDIL_SOURCE_DIR "/src/text/usual.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QSet<char32_t> checked;
     for (const QByteArray &row : file.readAll().split('\n'))

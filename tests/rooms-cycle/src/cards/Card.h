@@ -1,0 +1,3 @@
+// A card with its notes.
+#pragma once
+#include "Note.h"
