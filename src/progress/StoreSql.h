@@ -1,6 +1,6 @@
-// What the progress store's files share of SQLite: the library, prepared
-// statements, a card's columns and the reviews that count. Only the store's
-// own sources include it.
+// What the progress store's files share of SQLite: the library, opening a
+// handle and its errors, prepared statements, a card's columns, the reviews
+// that count, and the schema's checks. Only the store's own sources include it.
 #pragma once
 
 #include "Scheduler.h"
@@ -155,5 +155,22 @@ inline Fsrs::Card CardOf(const Statement &select, qint64 unknown)
     return card;
 }
 
+// A handle to a store's file (Store.cpp).
+bool IsDamage(int code);
+// Opens `path` with `flags`; the handle is set even on failure, to be closed.
+int OpenHandle(const QString &path, int flags, sqlite3 **db);
+int ErrorCode(sqlite3 *db);
+void CloseHandle(sqlite3 *db);
+// What went wrong, in the user's words with SQLite's as a detail.
+QString Message(sqlite3 *db);
+
+// The schema (StoreSchema.cpp).
+// Checks the header, the tables and the file of an open store; `full` for a
+// file offered to replace the store.
+Store::Status Inspect(sqlite3 *db, bool full, QString *why);
+// The identity of a review written before reviews had one.
+QString LegacyUid(qint64 id, const QByteArray &formula, const QByteArray &at, qint64 rating, const QByteArray &duration);
+// Whether the store open as `db` has a column `column` in table `table`.
+bool HasColumn(sqlite3 *db, const char *table, const char *column);
 
 } // namespace Progress::Sql
