@@ -2,7 +2,6 @@
 
 #include "Announcer.h"
 #include "Placement.h"
-#include "Readings.h"
 #include "TextZoom.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
@@ -16,18 +15,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QShortcut>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
-#include <climits>
 
 namespace {
 
@@ -75,106 +67,6 @@ const QString DrillKey = QStringLiteral("practice_drill"), ClozeKey = QStringLit
 
 // Typed text beyond this is compared as it stands, not converted first.
 constexpr qsizetype MaxConverted = 1024;
-// Longer lines (of an edited text) are shown without readings: no verse is
-// this long, and a table of a cell per character would take long to lay out.
-constexpr qsizetype MaxWithReadings = 256;
-
-// One cell of a line shown with readings: its rich text and the place of its
-// character in the line, -1 for an extra character typed.
-struct Cell
-{
-    QString html;
-    int character;
-};
-
-// Each character of `text` as a cell, in `style` when one is given.
-QList<Cell> Cells(QStringView text, const QString &style = {})
-{
-    QList<Cell> cells;
-    int k = 0;
-    for (const char32_t c : text.toUcs4()) {
-        QString html = QString::fromUcs4(&c, 1).toHtmlEscaped();
-        if (!style.isEmpty())
-            html = QStringLiteral("<span style=\"%1\">%2</span>").arg(style, html);
-        cells.append({html, k++});
-    }
-    return cells;
-}
-
-// Around each character and its reading, in pixels.
-constexpr int CellPadding = 2;
-
-// The size of the readings above the characters, in points, at `percent`.
-double ReadingSize(int percent)
-{
-    return 10.0 * percent / 100;
-}
-
-// The width of a cell for `lines` shown with readings at `percent` under
-// `face`: the widest of their readings or a character, and a gap of an "n"
-// of the readings' face between neighbouring readings.
-int CellWidth(const QStringList &lines, const QFont &face, int percent)
-{
-    QFont small(QStringLiteral("sans-serif"));
-    small.setPointSizeF(ReadingSize(percent));
-    const QFontMetrics readings(small), characters(face);
-    int widest = characters.horizontalAdvance(QChar(0x6C49));
-    for (const QString &line : lines) {
-        if (line.size() > MaxWithReadings)
-            continue;
-        for (const Readings::Reading &reading : Readings::OfLine(line))
-            widest = std::max(widest, readings.horizontalAdvance(Readings::Syllable(reading.syllable)));
-    }
-    return widest + readings.horizontalAdvance(u'n');
-}
-
-// `line` as two rows of a table, each cell under the reading of its
-// character in the line: the readings of a hidden line are a hint above its
-// masks. Spaces and punctuation have a cell of their own with nothing above.
-// The halves of a verse line, either side of its ideographic space, are
-// tables of their own one above the other: a line of fifteen cells with
-// their readings is wider than the window.
-// Every cell is `width` pixels wide, so that the characters stand evenly and
-// no two readings touch. A row holds `perRow` cells at most: where even a
-// half is wider than the screen, it goes on in the row below.
-QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int percent, int width, int perRow,
-                     const QString &after = {})
-{
-    const QList<Readings::Reading> readings = Readings::OfLine(line);
-    const QList<uint> characters = line.toUcs4();
-    const QString style = QStringLiteral("font-family:sans-serif; font-size:%1pt; color:%2;")
-                              .arg(ReadingSize(percent), 0, 'f', 1)
-                              .arg(hint ? QStringLiteral("#9a9a9a") : QStringLiteral("#4a4a4a"));
-    QString html, above, below;
-    int inRow = 0;
-    const auto table = [&] {
-        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"%3\"><tr>%1</tr><tr>%2</tr></table>")
-                    .arg(above, below)
-                    .arg(CellPadding);
-        above.clear();
-        below.clear();
-        inRow = 0;
-    };
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const Cell &cell = cells[i];
-        const bool known = cell.character >= 0 && cell.character < readings.size();
-        const QString syllable = known ? Readings::Syllable(readings[cell.character].syllable) : QString();
-        above += QStringLiteral("<td width=\"%1\" align=\"center\"><span style=\"%2\">%3</span></td>")
-                     .arg(width)
-                     .arg(style, syllable.isEmpty() ? QStringLiteral("&nbsp;") : syllable);
-        below += QStringLiteral("<td width=\"%1\" align=\"center\">%2</td>").arg(width).arg(Recitation::Pre(cell.html));
-        ++inRow;
-        if ((known && characters.value(cell.character) == 0x3000 && i > 0 && i + 1 < cells.size())
-            || (inRow >= perRow && i + 1 < cells.size()))
-            table();
-    }
-    if (!after.isEmpty()) {
-        above += QStringLiteral("<td></td>");
-        below += QStringLiteral("<td>%1</td>").arg(after);
-    }
-    table();
-    return html;
-}
 
 QPushButton *Button(const QString &text, QWidget *parent)
 {
@@ -195,22 +87,9 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , place_(new QLabel(this))
     , notice_(new QLabel(this))
     , nearest_(Button(QString(), this))
-    , field_(new QLineEdit(this))
-    , formulaCount_(new QLabel(this))
-    , legend_(new QLabel(this))
-    , composition_(new QLabel(this))
     , sessionCount_(new QLabel(this))
     , previous_(Button(QStringLiteral("上一方"), this))
     , next_(Button(QStringLiteral("下一方"), this))
-    , reveal_(Button(QStringLiteral("下一句"), this))
-    , showAll_(Button(QStringLiteral("全部显示"), this))
-    , hideAll_(Button(QStringLiteral("全部隐藏"), this))
-    , pinyin_(Button(QStringLiteral("拼音(&P)"), this))
-    , ratings_(new QWidget(this))
-    , sameDay_(new QLabel(this))
-    , undoRow_(new QWidget(this))
-    , lastRated_(new QLabel(undoRow_))
-    , undo_(Button(QStringLiteral("撤销评分"), undoRow_))
     , queueLeft_(new QLabel(this))
     , recording_(new QLabel(this))
     , record_(Button(QStringLiteral("开启进度记录"), this))
@@ -229,68 +108,10 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     notice_->setWordWrap(true);
     nearest_->setObjectName(QStringLiteral("PracticeNearest"));
 
-    auto *lines = new QWidget;
-    lines->setObjectName(QStringLiteral("PracticeLines"));
-    linesLayout_ = new QVBoxLayout(lines);
-    linesLayout_->setContentsMargins(4, 4, 4, 4);
-    linesLayout_->setSpacing(6);
-    linesLayout_->addStretch();
-    auto *scroll = scroll_ = new QScrollArea(this);
-    scroll->setAccessibleName(QStringLiteral("诗句"));
-    scroll->setWidget(lines);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-
-    field_->setObjectName(QStringLiteral("PracticeField"));
-    field_->setAccessibleName(QStringLiteral("默写"));
-    field_->setPlaceholderText(QStringLiteral("默写下一句，回车核对；空格显示下一句"));
-    field_->setFont(Face(QStringLiteral("宋体"), 20));
-    field_->installEventFilter(this);
-    formulaCount_->setObjectName(QStringLiteral("PracticeFormulaCount"));
-    formulaCount_->setAccessibleName(QStringLiteral("本方成绩"));
     sessionCount_->setObjectName(QStringLiteral("PracticeSessionCount"));
     sessionCount_->setAccessibleName(QStringLiteral("本次成绩"));
     sessionCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    // The four ratings, in place of the field once every line is shown.
-    ratings_->setObjectName(QStringLiteral("PracticeRatings"));
-    auto *ratingRow = new QHBoxLayout(ratings_);
-    ratingRow->setContentsMargins(0, 0, 0, 0);
-    for (int rating = 1; rating <= 4; ++rating) {
-        auto *button = new QPushButton(ratings_);
-        button->setObjectName(QStringLiteral("PracticeRate%1").arg(rating));
-        button->setAutoDefault(true); // Enter takes the one with the focus
-        button->installEventFilter(this); // and keys that type text never do
-        ratingRow->addWidget(button);
-        rateButtons_ << button;
-        connect(button, &QPushButton::clicked, this, [this, rating] { Rate(rating); });
-        auto *key = new QShortcut(QKeySequence(Qt::Key_0 + rating), this);
-        key->setObjectName(QStringLiteral("PracticeRateKey%1").arg(rating));
-        connect(key, &QShortcut::activated, this, [this, rating] {
-            if (ratings_->isVisible())
-                Rate(rating);
-        });
-    }
-    ratings_->hide();
-    sameDay_->setObjectName(QStringLiteral("PracticeSameDay"));
-    sameDay_->setText(QStringLiteral("今天已复习过，明天再来"));
-    sameDay_->setAccessibleName(sameDay_->text());
-    sameDay_->hide();
-    // The last rating of the session, and the button that takes it back.
-    undoRow_->setObjectName(QStringLiteral("PracticeUndoRow"));
-    auto *undoLayout = new QHBoxLayout(undoRow_);
-    undoLayout->setContentsMargins(0, 0, 0, 0);
-    lastRated_->setObjectName(QStringLiteral("PracticeLastRated"));
-    undo_->setObjectName(QStringLiteral("PracticeUndo"));
-    undo_->setToolTip(QStringLiteral("撤销评分 (Ctrl+Z)"));
-    undoLayout->addWidget(lastRated_, 1);
-    undoLayout->addWidget(undo_);
-    undoRow_->hide();
-    connect(undo_, &QPushButton::clicked, this, &PracticeWindow::UndoRating);
-    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
-    undoKey->setObjectName(QStringLiteral("PracticeUndoKey"));
-    connect(undoKey, &QShortcut::activated, this, &PracticeWindow::UndoRating);
     queueLeft_->setObjectName(QStringLiteral("PracticeQueue"));
     queueLeft_->hide();
     recording_->setObjectName(QStringLiteral("PracticeRecording"));
@@ -342,6 +163,7 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     });
     kinds->addStretch(1);
     kinds->addWidget(clozeButton_);
+    verse_ = new VerseView(session_, *this, text_, this);
     drill_ = new DrillPane(this);
     drill_->hide();
     drill_->Field()->installEventFilter(this);
@@ -368,23 +190,8 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     layout->addWidget(place_);
     layout->addWidget(notice_);
     layout->addWidget(nearest_);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(verse_, 1);
     layout->addWidget(drill_, 1);
-    // What the marks of a checked line mean, under the lines while one shows them.
-    legend_->setObjectName(QStringLiteral("PracticeLegend"));
-    legend_->setTextFormat(Qt::RichText);
-    legend_->setText(Recitation::LegendHtml());
-    legend_->setAccessibleName(QStringLiteral("标记说明：红字下划线是写错，小字是所写的；橙底下划线是漏写；蓝底上划线是多写"));
-    legend_->hide();
-    layout->addWidget(legend_);
-    // What is in the formula, once its verse is shown (Ctrl+I: before):
-    // under the lines, scrolled with them, the verse keeping its room.
-    composition_->setObjectName(QStringLiteral("PracticeComposition"));
-    composition_->setWordWrap(true);
-    composition_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    composition_->setContentsMargins(0, 8, 0, 0);
-    composition_->hide();
-    linesLayout_->insertWidget(0, composition_); // the lines go before it
     // Ctrl+L: what the card gives to recall from, said again.
     auto *clueKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     clueKey->setObjectName(QStringLiteral("PracticeClueKey"));
@@ -398,25 +205,17 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     connect(firstsKey, &QShortcut::activated, this, &PracticeWindow::ShowFirsts);
     auto *compositionKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
     compositionKey->setObjectName(QStringLiteral("PracticeCompositionKey"));
-    connect(compositionKey, &QShortcut::activated, this, [this] {
-        if (session_.Kind() != Progress::Kind::Verse || !Sync())
-            return;
-        compositionAsked_ = !compositionAsked_ || Complete();
-        Show();
-        if (composition_->isVisible())
-            Announce(composition_->text());
-    });
-    layout->addWidget(field_);
-    layout->addWidget(sameDay_);
-    layout->addWidget(ratings_);
-    layout->addWidget(undoRow_);
+    connect(compositionKey, &QShortcut::activated, verse_, &VerseView::ToggleComposition);
+    ratingBar_ = new RatingBar(session_, progress_, *this, saveError_, this);
+    layout->addWidget(ratingBar_);
     layout->addWidget(saveError_);
     auto *counts = new QHBoxLayout;
-    counts->addWidget(formulaCount_);
+    counts->addWidget(verse_->FormulaCount());
     counts->addWidget(sessionCount_);
     layout->addLayout(counts);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {previous_, reveal_, showAll_, hideAll_, next_, pinyin_})
+    for (QPushButton *button : {previous_, verse_->RevealButton(), verse_->ShowAllButton(), verse_->HideAllButton(), next_,
+                                verse_->PinyinButton()})
         buttons->addWidget(button);
     layout->addLayout(buttons);
     auto *recordRow = new QHBoxLayout;
@@ -427,24 +226,15 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
 
     connect(previous_, &QPushButton::clicked, this, [this] { Step(-1); });
     connect(next_, &QPushButton::clicked, this, [this] { Step(1); });
-    connect(reveal_, &QPushButton::clicked, this, &PracticeWindow::RevealNext);
-    connect(showAll_, &QPushButton::clicked, this, [this] { RevealAll(true); });
-    connect(hideAll_, &QPushButton::clicked, this, [this] { RevealAll(false); });
     connect(nearest_, &QPushButton::clicked, this, &PracticeWindow::GoToNearest);
-    // Each character's reading above it, and above the masks as a hint.
-    pinyin_->setObjectName(QStringLiteral("PracticePinyin"));
-    pinyin_->setAccessibleName(QStringLiteral("拼音"));
-    pinyin_->setCheckable(true);
-    connect(pinyin_, &QPushButton::toggled, this, [this] { Show(); });
-    // Its key, Alt+P, turns the readings on or off where the focus is, so
-    // that the next Space still reveals a line.
-    pinyin_->installEventFilter(this);
     // The verse zooms as the text boxes do: the same keys and steps.
     zoomStep_ = TextZoom::NormalStep;
+    verse_->SetZoom(ZoomPercent());
     const auto zoom = [this](int step) {
         step = qBound(0, step, int(std::size(TextZoom::Steps)) - 1);
         if (step != zoomStep_) {
             zoomStep_ = step;
+            verse_->SetZoom(ZoomPercent());
             drill_->SetZoom(ZoomPercent());
             Show();
         }
@@ -469,9 +259,10 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     });
     connect(progress_, &Progress::Tracker::Restored, this, &PracticeWindow::Restored);
     // Tab follows the window from top to bottom, left to right.
-    QWidget *order[] = {nearest_, field_, drill_->Field(), rateButtons_[0], rateButtons_[1], rateButtons_[2], rateButtons_[3],
-                        undo_, previous_, reveal_, showAll_, hideAll_, next_, pinyin_, record_};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    const QList<QWidget *> order = QList<QWidget *>{nearest_, verse_->Field(), drill_->Field()} + ratingBar_->TabOrder()
+                                   + QList<QWidget *>{previous_, verse_->RevealButton(), verse_->ShowAllButton(),
+                                                      verse_->HideAllButton(), next_, verse_->PinyinButton(), record_};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
     ShowProgress();
     // The text is read again at the next action after it changes.
@@ -534,7 +325,7 @@ void PracticeWindow::SetKind(Progress::Kind kind)
         return; // said as the window opens
     ActiveField()->setFocus();
     Announce(Progress::KindTitle(kind) + u'：' + Heading() + u'。'
-             + (kind == Progress::Kind::Verse ? field_->placeholderText() : drill_->Prompt()) + DrillClue());
+             + (kind == Progress::Kind::Verse ? verse_->Field()->placeholderText() : drill_->Prompt()) + DrillClue());
 }
 
 void PracticeWindow::SetCloze(bool cloze)
@@ -583,8 +374,7 @@ bool PracticeWindow::Placed(const Composition::Placement &placement) const
 void PracticeWindow::Turned()
 {
     // Nothing asked for or typed on the formula before stays.
-    compositionAsked_ = false;
-    field_->clear();
+    verse_->Turned();
     LoadDrill();
 }
 
@@ -601,7 +391,7 @@ QString PracticeWindow::Simplified(const QString &typed)
 
 QLineEdit *PracticeWindow::ActiveField() const
 {
-    return session_.Kind() == Progress::Kind::Verse ? field_ : drill_->Field();
+    return session_.Kind() == Progress::Kind::Verse ? verse_->Field() : drill_->Field();
 }
 
 QString PracticeWindow::Key() const
@@ -623,85 +413,22 @@ int PracticeWindow::SuggestedRating() const
 
 void PracticeWindow::Rate(int rating)
 {
-    if (!Sync() || !Complete() || session_.ReviewDone() || rating < 1 || rating > 4)
-        return;
-    const QString key = Key();
-    const Progress::Kind kind = session_.Kind();
-    Progress::ReviewInfo info;
-    if (kind == Progress::Kind::Verse) {
-        info.lines = int(session_.Lines().size());
-        info.linesRight = session_.LinesRight();
-    } else {
-        // The herbs (or the verse's gaps, or the name) in all, and of them right.
-        info.lines = drill_->Items();
-        info.linesRight = drill_->ItemsRight();
-    }
-    QString error = session_.Rate(rating, info, drill_->Save());
-    if (error.isEmpty())
-        error = progress_->TakeBackupWarning();
-    saveError_->setText(error);
-    // At the end of today's review its last card stays as it was rated.
-    if (session_.ReviewDone())
-        saveError_->setText(QStringLiteral("今日复习完成。"));
-    else
-        Turned();
-    Show();
-    saveError_->setVisible(!saveError_->text().isEmpty());
-    if (ActiveField()->isVisible() && ActiveField()->isEnabled())
-        ActiveField()->setFocus();
-    else
-        next_->setFocus();
-    // The rating taken, and where the window is now: the next formula, or
-    // the end of today's review.
-    QString said = QStringLiteral("已评：%1 %2%3")
-                       .arg(key.section(u'/', -1), kind == Progress::Kind::Verse ? QString() : Progress::KindTitle(kind) + u' ',
-                            Progress::RatingName(rating));
-    if (!saveError_->text().isEmpty())
-        said += u'。' + saveError_->text();
-    if (Key() != key || session_.Kind() != kind || !error.isEmpty())
-        said += QStringLiteral("。下一方：%1").arg(session_.Kind() == Progress::Kind::Verse
-                                                       ? Heading()
-                                                       : Progress::KindTitle(session_.Kind()) + u'：' + Heading())
-                 + DrillClue();
-    Announce(said);
+    ratingBar_->Rate(rating);
 }
 
 void PracticeWindow::UndoRating()
 {
-    QString error;
-    const Progress::Kind kindBefore = session_.Kind();
-    const std::optional<Practice::Session::Taken> taken = session_.Undo(&error);
-    if (!taken) {
-        if (!error.isEmpty()) {
-            saveError_->setText(error);
-            saveError_->show();
-            Show();
-        }
-        return;
-    }
-    saveError_->setText(QStringLiteral("已撤销：%1 %2").arg(taken->key.section(u'/', -1), Progress::RatingName(taken->rating)));
-    saveError_->show();
-    if (!session_.Showing() || session_.Key() != taken->key) {
-        Show();
-        return;
-    }
-    // Its drill as it was done, in the way it was done.
-    const bool cloze = session_.Cloze();
-    session_.SetCloze(taken->cloze);
-    Turned();
-    session_.SetCloze(cloze);
-    if (session_.Kind() != Progress::Kind::Verse)
-        drill_->Restore(taken->drill);
-    Show();
-    FocusRating();
-    // Back in another drill: said, as the buttons show it.
-    const QString drill = session_.Kind() != kindBefore
-                              ? QStringLiteral("。转到%1练习").arg(taken->cloze && session_.Kind() == Progress::Kind::Composition
-                                                                     ? QStringLiteral("填空")
-                                                                     : Progress::KindTitle(session_.Kind()))
-                              : QString();
-    Announce(saveError_->text() + drill + QStringLiteral("。回到 %1").arg(Heading()) + RateNow());
+    ratingBar_->Undo();
 }
+
+void PracticeWindow::FocusOnward()
+{
+    if (ActiveField()->isVisible() && ActiveField()->isEnabled())
+        ActiveField()->setFocus();
+    else
+        next_->setFocus();
+}
+
 
 void PracticeWindow::Restored()
 {
@@ -774,16 +501,12 @@ void PracticeWindow::Load(int formula)
 
 QStringList PracticeWindow::Lines() const
 {
-    QStringList shown;
-    for (const QLabel *label : lineLabels_)
-        shown << label->text();
-    return shown;
+    return verse_->Lines();
 }
 
 void PracticeWindow::Show()
 {
     const bool showing = session_.Formula() >= 0 && !session_.Gone();
-    const int hidden = int(std::count_if(session_.Lines().cbegin(), session_.Lines().cend(), [](const Practice::Line &l) { return !l.shown; }));
 
     if (session_.Gone()) {
         const int nearest = session_.Index().FormulaNear(session_.Index().LineAt(session_.NameStart()));
@@ -824,105 +547,13 @@ void PracticeWindow::Show()
     }
     clozeButton_->setVisible(session_.Kind() == Progress::Kind::Composition);
     clozeButton_->setChecked(session_.Cloze());
-    scroll_->setVisible(verse);
+    verse_->setVisible(verse);
     drill_->setVisible(!verse && showing);
     const QString place = session_.Place();
     place_->setText(place);
     place_->setAccessibleName(showing ? place : QStringLiteral("位置"));
 
-    // One label per line, made as needed and kept.
-    const int count = showing ? int(session_.Lines().size()) : 0;
-    while (lineLabels_.size() < count) {
-        auto *label = new QLabel;
-        label->setTextFormat(Qt::RichText);
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-        linesLayout_->insertWidget(int(lineLabels_.size()), label);
-        lineLabels_.append(label);
-    }
-    while (lineLabels_.size() > count)
-        delete lineLabels_.takeLast();
-    const QFont face = Face(QStringLiteral("宋体"), 22 * ZoomPercent() / 100);
-    int width = 0;
-    if (pinyin_->isChecked()) {
-        QStringList texts;
-        for (const Practice::Line &line : std::as_const(session_.Lines()))
-            texts.append(line.text);
-        width = CellWidth(texts, face, ZoomPercent());
-    }
-    for (int k = 0; k < count; ++k)
-        lineLabels_[k]->setFont(face);
-    const int room = RoomForLines();
-    const int perRow = std::max(1, room / std::max(1, width + 2 * CellPadding));
-    // Each line whole on one row where the window can be made wide enough
-    // for it within the screen; else the halves of every line, either side
-    // of its ideographic space, one above the other (as they always are
-    // with the readings). Never cut, never scrolled sideways.
-    const auto html = [&](const Practice::Line &line, bool split) {
-        const bool readings = pinyin_->isChecked() && line.text.size() <= MaxWithReadings;
-        const QString grey = QStringLiteral("color:#8a8a8a;");
-        QString text;
-        if (!line.shown) {
-            const QString mask = line.hinted ? Recitation::MaskWithFirsts(line.text) : Recitation::Mask(line.text);
-            text = readings ? WithReadings(line.text, Cells(mask), true, ZoomPercent(), width, perRow)
-                            : Recitation::Pre(mask.toHtmlEscaped());
-        } else if (line.check) {
-            if (readings) {
-                QList<Cell> cells;
-                int k = 0;
-                for (const Recitation::Cell &cell : line.check->cells)
-                    cells.append({Recitation::CellHtml(cell), cell.kind == Recitation::Cell::Extra ? -1 : k++});
-                text = WithReadings(line.text, cells, false, ZoomPercent(), width, perRow,
-                                    Recitation::MoreExtraHtml(*line.check));
-            } else {
-                text = Recitation::Html(*line.check);
-            }
-        } else {
-            // A line shown without being recalled is greyed, unlike one typed right.
-            const QString style = line.given ? grey : QString();
-            text = readings ? WithReadings(line.text, Cells(line.text, style), false, ZoomPercent(), width, perRow)
-                   : line.given ? Recitation::Pre(QStringLiteral("<span style=\"%1\">%2</span>").arg(grey, line.text.toHtmlEscaped()))
-                                : Recitation::Pre(line.text.toHtmlEscaped());
-        }
-        if (split && !readings)
-            text.replace(QChar(0x3000), QStringLiteral("<br>"));
-        return text;
-    };
-    const auto fill = [&](bool split) {
-        int widest = 0;
-        for (int k = 0; k < count; ++k) {
-            lineLabels_[k]->setText(html(session_.Lines()[k], split));
-            widest = std::max(widest, lineLabels_[k]->sizeHint().width());
-        }
-        return widest;
-    };
-    int widest = fill(false);
-    if (widest > room)
-        widest = fill(true);
-    FitLines(widest);
-    for (int k = 0; k < count; ++k) {
-        const Practice::Line &line = session_.Lines()[k];
-        QLabel *label = lineLabels_[k];
-        label->setObjectName(QStringLiteral("PracticeLine%1").arg(k + 1));
-        QString description;
-        if (!line.shown)
-            description = QStringLiteral("已隐藏，%1字").arg(Recitation::Mask(line.text).count(QChar(Recitation::MaskSign)));
-        else if (line.check)
-            description = Recitation::Describe(*line.check);
-        else if (line.given)
-            description = QStringLiteral("未默写");
-        label->setAccessibleName(line.shown ? QStringLiteral("第%1句：%2").arg(k + 1).arg(line.text)
-                                            : QStringLiteral("第%1句").arg(k + 1));
-        label->setAccessibleDescription(description);
-        label->setToolTip(line.check && !line.check->Correct() ? description : QString());
-    }
-
-    legend_->setVisible(verse && std::any_of(session_.Lines().cbegin(), session_.Lines().cbegin() + count,
-                                    [](const Practice::Line &l) { return l.shown && l.check && !l.check->Correct(); }));
-    ShowComposition(showing && (Complete() || compositionAsked_));
-    formulaCount_->setText(session_.FormulaChecked() ? QStringLiteral("本方 %1 / %2 句正确").arg(session_.FormulaCorrect()).arg(session_.FormulaChecked())
-                                           : QStringLiteral("本方尚未默写"));
-    formulaCount_->setAccessibleName(formulaCount_->text());
-    formulaCount_->setVisible(verse);
+    verse_->Show(showing);
     // Of the drill shown: verse lines, herbs (组成, 填空 too) or names.
     const QString counted = session_.Kind() == Progress::Kind::Verse         ? QStringLiteral("本次：%1 方，%2 / %3 句")
                             : session_.Kind() == Progress::Kind::Composition ? QStringLiteral("本次：%1 方，%2 / %3 味")
@@ -930,42 +561,16 @@ void PracticeWindow::Show()
     sessionCount_->setText(counted.arg(session_.Practised()).arg(session_.SessionCorrect()).arg(session_.SessionChecked()));
     sessionCount_->setAccessibleName(sessionCount_->text());
 
-    for (QPushButton *button : {reveal_, showAll_, hideAll_, pinyin_})
+    for (QPushButton *button : {verse_->RevealButton(), verse_->ShowAllButton(), verse_->HideAllButton(), verse_->PinyinButton()})
         button->setVisible(verse);
     previous_->setEnabled(showing && session_.Formula() > 0);
     next_->setEnabled(showing && session_.Formula() + 1 < session_.Index().formulas.size());
-    reveal_->setEnabled(showing && hidden > 0);
-    showAll_->setEnabled(showing && hidden > 0);
-    hideAll_->setEnabled(showing && hidden < session_.Lines().size());
-    field_->setEnabled(showing && hidden > 0);
+    verse_->ShowButtons(showing);
 
+    // The ratings, once the formula is recalled, in place of the field.
     const bool rating = Complete() && !session_.ReviewDone();
-    bool alike = false;
-    if (rating) {
-        const std::array<int, 4> days = progress_->Intervals(Key(), session_.Kind());
-        const int suggested = SuggestedRating();
-        // Rated again on the day of a review, every rating brings it back
-        // tomorrow: said once, not on four equal buttons.
-        alike = std::all_of(days.cbegin(), days.cend(), [&days](int d) { return d == days[0]; });
-        for (int k = 0; k < 4; ++k) {
-            QPushButton *button = rateButtons_[k];
-            button->setText(alike ? Progress::RatingName(k + 1)
-                                  : QStringLiteral("%1 · %2天").arg(Progress::RatingName(k + 1)).arg(days[k]));
-            button->setAccessibleName(button->text() + (k + 1 == suggested ? QStringLiteral("（建议）") : QString()));
-        }
-    } else {
-        typedOverRatings_ = false;
-    }
-    ratings_->setVisible(rating);
-    sameDay_->setVisible(rating && alike);
-    field_->setVisible(verse && !rating);
-    if (!session_.Ratings().isEmpty()) {
-        const Practice::Session::Taken &last = session_.Ratings().last();
-        lastRated_->setText(QStringLiteral("上一方：%1 · %2").arg(last.key.section(u'/', -1), Progress::RatingName(last.rating)));
-        lastRated_->setAccessibleName(lastRated_->text());
-        undo_->setAccessibleName(QStringLiteral("撤销评分：%1").arg(lastRated_->text()));
-    }
-    undoRow_->setVisible(!session_.Ratings().isEmpty());
+    ratingBar_->Show(rating);
+    verse_->Field()->setVisible(verse && !rating);
     if (session_.InQueue()) {
         int fresh = 0;
         for (const Progress::Item &item : std::as_const(session_.Queue()))
@@ -985,46 +590,17 @@ void PracticeWindow::Show()
 
 void PracticeWindow::RevealNext()
 {
-    if (session_.Kind() != Progress::Kind::Verse || !Sync())
-        return;
-    const int k = session_.RevealNext();
-    if (k < 0)
-        return;
-    Show();
-    FocusRating();
-    Announce(QStringLiteral("第%1句：%2").arg(k + 1).arg(session_.Lines()[k].text) + RateNow());
+    verse_->RevealNext();
 }
 
 void PracticeWindow::RevealAll(bool shown)
 {
-    if (session_.Kind() != Progress::Kind::Verse || !Sync())
-        return;
-    QStringList revealed; // the lines this shows, as they are heard
-    for (const int k : session_.RevealAll(shown))
-        revealed << QStringLiteral("第%1句：%2").arg(k + 1).arg(session_.Lines()[k].text);
-    Show();
-    if (!shown)
-        field_->setFocus();
-    else
-        FocusRating();
-    // The lines it showed, then that a rating is due: the suggested one is
-    // said by the rating the focus is now on, not twice.
-    Announce(shown ? QStringLiteral("已全部显示") + (revealed.isEmpty() ? QString() : u'：' + revealed.join(u'；'))
-                         + (ratings_->isVisible() ? QStringLiteral("。请评分") : QString())
-                   : QStringLiteral("已全部隐藏"));
+    verse_->RevealAll(shown);
 }
 
 void PracticeWindow::ShowFirsts()
 {
-    if (session_.Kind() != Progress::Kind::Verse || !Sync())
-        return;
-    QStringList hints;
-    for (const int k : session_.ShowFirsts())
-        hints << QStringLiteral("第%1句：%2")
-                     .arg(k + 1)
-                     .arg(Recitation::MaskWithFirsts(session_.Lines()[k].text).remove(QChar(Recitation::MaskSign)));
-    Show();
-    Announce(hints.isEmpty() ? QStringLiteral("没有隐藏的诗句") : QStringLiteral("首字：") + hints.join(u'；'));
+    verse_->ShowFirsts();
 }
 
 void PracticeWindow::Step(int direction)
@@ -1032,7 +608,7 @@ void PracticeWindow::Step(int direction)
     // PgDn and PgUp in a field leave the keyboard there, in the field of
     // the drill shown next.
     const QWidget *had = focusWidget();
-    const bool inField = had == field_ || had == drill_->Field();
+    const bool inField = had == verse_->Field() || had == drill_->Field();
     if (!Sync() || !session_.Step(direction))
         return;
     Turned();
@@ -1057,19 +633,7 @@ void PracticeWindow::GoToNearest()
 
 void PracticeWindow::CheckTyped()
 {
-    if (session_.Kind() != Progress::Kind::Verse || !Sync())
-        return;
-    const QString typed = field_->text();
-    const int k = session_.CheckTyped(typed, typed.trimmed().isEmpty() ? QString() : Simplified(typed));
-    if (k < 0)
-        return;
-    const Practice::Line &line = session_.Lines()[k];
-    const QString result = line.given ? QStringLiteral("未默写") : Recitation::Describe(*line.check);
-    const QString text = line.text;
-    field_->clear();
-    Show();
-    FocusRating();
-    Announce(QStringLiteral("第%1句：%2；%3").arg(k + 1).arg(text, result) + RateNow());
+    verse_->CheckTyped();
 }
 
 QString PracticeWindow::Clue() const
@@ -1093,14 +657,6 @@ QString PracticeWindow::DrillClue() const
 {
     const QString clue = session_.Kind() == Progress::Kind::Verse ? QString() : drill_->Clue();
     return clue.isEmpty() ? QString() : u'。' + clue;
-}
-
-QString PracticeWindow::RateNow() const
-{
-    if (!ratings_->isVisible())
-        return {};
-    const QPushButton *suggested = rateButtons_[SuggestedRating() - 1];
-    return QStringLiteral("。请评分，建议：%1").arg(suggested->text());
 }
 
 void PracticeWindow::Announce(const QString &message)
@@ -1132,15 +688,9 @@ void PracticeWindow::keyPressEvent(QKeyEvent *event)
         QApplication::sendEvent(field, event);
         return;
     }
-    // Over the ratings, typing goes nowhere, and the Enter that would have
-    // checked it does not rate.
-    if (typing && ratings_->isVisible()) {
-        typedOverRatings_ = true;
-        saveError_->setText(session_.Kind() == Progress::Kind::Verse ? QStringLiteral("诗句已全部显示：请按 1–4 评分。")
-                                                           : QStringLiteral("已核对：请按 1–4 评分。"));
-        saveError_->show();
+    // Over the ratings, typing goes nowhere.
+    if (typing && ratingBar_->TypedOver())
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -1155,60 +705,6 @@ void PracticeWindow::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
-void PracticeWindow::ShowComposition(bool shown)
-{
-    QString text;
-    if (shown) {
-        const Composition::Placement &placement = Composition::PlacementOf(text_->document());
-        if (Placed(placement)) {
-            QStringList lines = Composition::Lines(placement.Described(session_.Formula()), Composition::BuiltIn());
-            if (!lines.isEmpty() && !placement.Intact(session_.Formula()))
-                lines.prepend(QStringLiteral("原文已改动，组成按原书"));
-            text = lines.join(u'\n');
-        }
-    }
-    composition_->setText(text);
-    composition_->setAccessibleName(text.isEmpty() ? QStringLiteral("组成") : text);
-    composition_->setVisible(!text.isEmpty());
-}
-
-int PracticeWindow::AroundLines() const
-{
-    // The lines' own margins and the scroll bar that appears when they are
-    // taller than the window.
-    const QMargins margins = linesLayout_->contentsMargins();
-    return margins.left() + margins.right() + 2 * scroll_->frameWidth()
-           + std::max(scroll_->verticalScrollBar()->sizeHint().width(),
-                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_));
-}
-
-int PracticeWindow::RoomForLines() const
-{
-    const QWidget *placed = isVisible() || !parentWidget() ? static_cast<const QWidget *>(this) : parentWidget();
-    const QScreen *screen = placed->screen();
-    if (!screen)
-        return INT_MAX;
-    // The window's frame (the owner's until it has one of its own), its
-    // margins, and what stands around the lines.
-    const int frame = placed->frameGeometry().width() - placed->geometry().width();
-    const QMargins margins = layout()->contentsMargins();
-    return screen->availableGeometry().width() - frame - margins.left() - margins.right() - AroundLines();
-}
-
-void PracticeWindow::FitLines(int widest)
-{
-    scroll_->setMinimumWidth(std::min(widest, RoomForLines()) + AroundLines());
-    layout()->activate(); // the window grows now, not at the next event
-    if (!isVisible() || !screen())
-        return;
-    // Grown past the screen's edge: moved back within it.
-    const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-    if (x != frame.left())
-        move(x, frame.top());
-}
-
 void PracticeWindow::hideEvent(QHideEvent *event)
 {
     // The day's backup brought up to date with this sitting's ratings.
@@ -1219,13 +715,6 @@ void PracticeWindow::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-void PracticeWindow::FocusRating()
-{
-    // Space and Enter take the suggested rating; they never walk back.
-    if (ratings_->isVisible())
-        rateButtons_[SuggestedRating() - 1]->setFocus();
-}
-
 int PracticeWindow::ZoomPercent() const
 {
     return TextZoom::Steps[zoomStep_];
@@ -1233,27 +722,6 @@ int PracticeWindow::ZoomPercent() const
 
 bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == field_ && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        // Space in an empty field reveals the next line; once something is
-        // typed it is a space like any other.
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && field_->text().isEmpty()) {
-            RevealNext();
-            return true;
-        }
-        // Ctrl+Z in an empty field takes back the last rating; with text in
-        // it, it undoes the typing as in any field.
-        if (key->matches(QKeySequence::Undo) && field_->text().isEmpty()) {
-            UndoRating();
-            return true;
-        }
-        // Enter checks the line, and goes no further: the dialog would
-        // otherwise take it as a click of the rating that the check focused.
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            CheckTyped();
-            return true;
-        }
-    }
     if (watched == drill_->Field() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool empty = drill_->Field()->text().isEmpty();
@@ -1273,28 +741,6 @@ bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
                 drill_->Enter();
             return true;
         }
-    }
-    // A rating takes Enter, a click or its digit: never Space, which reveals
-    // lines up to the last, and never the Enter after typed text.
-    if (rateButtons_.contains(watched) && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Space)
-            return true;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && typedOverRatings_) {
-            if (event->type() == QEvent::KeyPress) {
-                typedOverRatings_ = false;
-                saveError_->setText(session_.Kind() == Progress::Kind::Verse
-                                        ? QStringLiteral("诗句已全部显示，所输入的未作核对：再按回车或 1–4 评分。")
-                                        : QStringLiteral("已核对，所输入的未作核对：再按回车或 1–4 评分。"));
-                saveError_->show();
-            }
-            return true;
-        }
-    }
-    // The mnemonic would focus the button before clicking it.
-    if (watched == pinyin_ && event->type() == QEvent::Shortcut) {
-        pinyin_->toggle();
-        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

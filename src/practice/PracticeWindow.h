@@ -1,12 +1,20 @@
 // Recitation practice: one formula of the full text at a time, its verse
-// lines hidden, revealed one by one or recalled by typing them.
+// lines hidden, revealed one by one or recalled by typing them, or what is
+// in it recalled. The window is the frame: the formula's title and place,
+// the choice of what is recalled, the keys that move between formulas, the
+// counts, and what is said to a screen reader; it hosts the views over the
+// sitting (Practice::Session): the verse (VerseView), the drills (DrillPane)
+// and the ratings (RatingBar).
 #pragma once
 
 #include "DrillPane.h"
+#include "PracticeHost.h"
+#include "RatingBar.h"
 #include "Recitation.h"
 #include "Session.h"
 #include "Simplifier.h"
 #include "Tracker.h"
+#include "VerseView.h"
 
 #include <QDialog>
 
@@ -21,10 +29,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
-class PracticeWindow : public QDialog
+class PracticeWindow : public QDialog, private PracticeHost
 {
     Q_OBJECT
 
@@ -55,9 +61,9 @@ public:
     void Rate(int rating);
     // Takes back the last rating of this session and returns to its formula
     // with its ratings showing; Ctrl+Z, or the button beside the ratings.
-    void UndoRating();
+    void UndoRating() override;
     // The rating that what was typed suggests, 1 to 3.
-    int SuggestedRating() const;
+    int SuggestedRating() const override;
     // The verse's zoom, with its masks and readings, in percent: the text
     // boxes' steps, from Ctrl+= / Ctrl++ / Ctrl+- / Ctrl+0 (not kept).
     int ZoomPercent() const;
@@ -89,49 +95,36 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // Reads the text again if it changed; false when there is no formula to
-    // act on (none in the text, or the one shown is gone).
-    bool Sync();
+    // What the views ask of the window (see PracticeHost.h).
+    bool Sync() override;
+    void Show() override;
+    void Turned() override;
+    bool Complete() const override;
+    DrillPane *Drill() const override { return drill_; }
+    bool Placed(const Composition::Placement &placement) const override;
+    // The converter made on first use.
+    QString Simplified(const QString &typed) override;
+    bool RatingsShown() const override { return ratingBar_->Shown(); }
+    void FocusRating() override { ratingBar_->Focus(); }
+    QString RateNow() const override { return ratingBar_->RateNow(); }
+    void FocusOnward() override;
+    QString Heading() const override;
+    QString DrillClue() const override;
+    void Announce(const QString &message) override;
+
     void Load(int formula);
-    void Show();
-    // `typed` in simplified characters, the converter made on first use.
-    QString Simplified(const QString &typed);
-    // How wide the lines may be: the screen's available width less the
-    // window's frame and margins and what stands around the lines.
-    int RoomForLines() const;
-    int AroundLines() const;
-    // Makes the window wide enough for lines `widest` pixels wide, within
-    // the screen.
-    void FitLines(int widest);
-    // Shows what is in the formula, or hides it.
-    void ShowComposition(bool shown);
     // Sets up the drill of the formula shown, for a kind other than the verse.
     void LoadDrill();
-    // Whether `placement` (of the box's text) has the formula shown where the
-    // session has it: the text was not edited since it was placed.
-    bool Placed(const Composition::Placement &placement) const;
-    // After the session turned to a formula, or to the same one anew: its
-    // drill set up, nothing of before kept.
-    void Turned();
     // The field that typing goes to: the verse's, or the drill's.
     QLineEdit *ActiveField() const;
 
     // After the progress was replaced by a backup's.
     void Restored();
-    bool Complete() const; // every line shown
     void ShowProgress();
     void Present();
-    void FocusRating();
-    void Announce(const QString &message);
-    // The formula shown, as a screen reader is told it: its name and place.
-    QString Heading() const;
-    // Once every line is shown: that a rating is due, and which is suggested.
-    QString RateNow() const;
     // What the card gives to recall from, as Ctrl+L says it: the drill, the
     // formula and its clue (in 背诵, the lines shown).
     QString Clue() const;
-    // The drill's clue, after a period; empty in 背诵 and 组成.
-    QString DrillClue() const;
 
     QPlainTextEdit *text_;
     Progress::Tracker *progress_;
@@ -142,27 +135,10 @@ private:
     QLabel *place_;
     QLabel *notice_;
     QPushButton *nearest_;
-    QVBoxLayout *linesLayout_;
-    QScrollArea *scroll_;
-    QList<QLabel *> lineLabels_;
-    QLineEdit *field_;
-    QLabel *formulaCount_;
-    QLabel *legend_;
-    QLabel *composition_; // what is in the formula, once its verse is shown
-    bool compositionAsked_ = false;
     QLabel *sessionCount_;
-    QPushButton *previous_, *next_, *reveal_, *showAll_, *hideAll_;
-    QPushButton *pinyin_; // readings above the characters, on or off
-    int zoomStep_;        // in TextZoom::Steps
+    QPushButton *previous_, *next_;
+    int zoomStep_; // in TextZoom::Steps
 
-    QWidget *ratings_;
-    QLabel *sameDay_; // why the ratings do not differ, when they do not
-    QList<QPushButton *> rateButtons_;
-    bool typedOverRatings_ = false; // text typed while the ratings showed: Enter does not rate
-
-    QWidget *undoRow_;
-    QLabel *lastRated_;
-    QPushButton *undo_;
     QLabel *queueLeft_;
     QLabel *recording_;
     QPushButton *record_;
@@ -170,7 +146,9 @@ private:
     std::unique_ptr<Simplifier> simplifier_; // traditional characters typed, made on first use
     QList<QPushButton *> kindButtons_;
     QPushButton *clozeButton_;
+    VerseView *verse_;
     DrillPane *drill_;
+    RatingBar *ratingBar_;
     Announcer *announcer_;
     QString announced_;
 };
