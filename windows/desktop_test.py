@@ -2,13 +2,17 @@
 """The Windows program as a user meets it, on Wine's desktop, driven from outside.
 
 Usage: desktop_test.py BUILD-DIR [--screenshots FOLDER]
-In a Wine prefix of its own, on its own Xvfb with openbox: installs with the
-installer's /S, starts the program from its Start-menu shortcut, finds the
-window by its caption, checks its size and that its Chinese text is drawn,
-clicks 软件更新 (Wine hands the address on to the host's URL opener, which
-a stand-in records), rates a formula with progress recording on and finds the
-store under %APPDATA%, then the window at 192 DPI, and uninstalls with /S:
-the program's files go, the progress stays.
+In a Wine prefix of its own set up as a Chinese Windows is (windows/wine-prefix.sh:
+the zh-CN locale, Chinese fonts and their links), on its own Xvfb with openbox:
+goes through the installer's pages and the uninstaller's (each drawn with its
+Chinese, not boxes), installs with the installer's /S, starts the program from
+its Start-menu shortcut, finds the window by its caption, checks its size and
+that its Chinese text is drawn, asks for 导出组成表… and reads the save
+dialog's suggested name back (and its Chinese drawn), clicks 软件更新 (Wine
+hands the address on to the host's URL opener, which a stand-in records),
+rates a formula with progress recording on and finds the store under %APPDATA%,
+then the window at 192 DPI, and uninstalls with /S: the program's files go,
+the progress stays.
 """
 import glob
 import os
@@ -44,7 +48,10 @@ class WineDesktop(Session):
         with open(os.path.join(self.opener, "xdg-open"), "w") as script:
             script.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened)
         os.chmod(os.path.join(self.opener, "xdg-open"), 0o755)
+        # The prefix's locale, made once beside the build's (windows/wine-prefix.sh).
+        self.locales = os.path.join(build, "wine-locale")
         self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        LOCPATH=self.locales, LC_ALL="zh_CN.UTF-8", LANG="zh_CN.UTF-8",
                         PATH=self.opener + ":" + self.env.get("PATH", "/usr/bin:/bin"))
 
     def close(self):
@@ -55,8 +62,8 @@ class WineDesktop(Session):
     def bring_up(self):
         self.start_x_server(SCREEN)
         self.start_window_manager()
-        self.run(["wineboot", "-i"], timeout=120)
-        self.run(["wineserver", "-w"], timeout=120)
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.run(["sh", os.path.join(here, "wine-prefix.sh"), self.prefix, self.locales], timeout=300)
 
     def wine(self, args, timeout=120):
         self.run(["wine"] + args, timeout=timeout)
@@ -80,8 +87,8 @@ class WineDesktop(Session):
         wait_for(lambda: False, timeout=2)  # mapped, placed and drawn
         return proc, window
 
-    def window_titled(self, title, whole=True):
-        pattern = "^%s%s" % (re.escape(title), "$" if whole else "")
+    def window_titled(self, title, whole=True, regex=False):
+        pattern = "^%s%s" % (title if regex else re.escape(title), "$" if whole and not regex else "")
         found = self.run(["xdotool", "search", "--name", pattern], check=False).split()
         visible = [w for w in found if "IsViewable" in self.run(["xwininfo", "-id", w], check=False)]
         return visible[0] if visible else None
@@ -116,12 +123,11 @@ def write_png(path, rows):
                   + chunk(b"IDAT", zlib.compress(data, 9)) + chunk(b"IEND", b""))
 
 
-def glyph_shapes(rows):
+def glyphs(rows):
     """The ink of a text area cut into glyphs (runs of inked columns within each
-    run of inked rows): how many there are, and how many different shapes.
-    Missing glyphs drawn as boxes are one shape over and over."""
+    run of inked rows), each as rows of booleans."""
     dark = [[sum(px) < 384 for px in row] for row in rows]
-    glyphs = []
+    found = []
     r = 0
     while r < len(dark):
         if not any(dark[r]):
@@ -140,8 +146,142 @@ def glyph_shapes(rows):
             left = c
             while c < len(columns) and columns[c]:
                 c += 1
-            glyphs.append(tuple(tuple(row[left:c]) for row in band))
-    return len(glyphs), len(set(glyphs))
+            # Trimmed to its own ink, top and bottom.
+            cut = [row[left:c] for row in band]
+            while cut and not any(cut[0]):
+                cut.pop(0)
+            while cut and not any(cut[-1]):
+                cut.pop()
+            found.append(cut)
+    return found
+
+
+def missing_glyph(glyph):
+    """Whether a glyph is the box a face draws for a character it lacks: an
+    upright hollow rectangle, its outline whole and its inside empty."""
+    h, w = len(glyph), len(glyph[0]) if glyph else 0
+    if w < 4 or h < 8 or h < w * 1.2:
+        return False
+    outline = glyph[0] + glyph[-1] + [row[0] for row in glyph] + [row[-1] for row in glyph]
+    inside = [v for row in glyph[2:-2] for v in row[2:-2]]
+    return all(outline) and sum(inside) <= len(inside) // 10
+
+
+def glyph_shapes(rows):
+    """How many glyphs a text area has, and how many different shapes."""
+    found = glyphs(rows)
+    return len(found), len(set(tuple(tuple(row) for row in glyph) for glyph in found))
+
+
+def clipboard(env):
+    """The text on the X clipboard (Wine's, once a Windows program copied), or None."""
+    screen = xdisplay.Display(env["DISPLAY"])
+    try:
+        window = screen.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        into = screen.intern_atom("BREVANDIL_CLIPBOARD")
+        window.convert_selection(screen.intern_atom("CLIPBOARD"), screen.intern_atom("UTF8_STRING"), into, X.CurrentTime)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            while screen.pending_events():
+                event = screen.next_event()
+                if event.type == X.SelectionNotify:
+                    if event.property == X.NONE:
+                        return None
+                    value = window.get_full_property(into, X.AnyPropertyType)
+                    return value.value.decode("utf-8", "replace") if value else None
+            time.sleep(0.05)
+        return None
+    finally:
+        screen.close()
+
+
+def check_drawn(d, what, window, screenshots, name, least=20):
+    """A window of the system's own (an installer's page, a file dialog) with its
+    Chinese drawn, not as boxes: enough glyphs, none of them a missing glyph's box."""
+    x, y, w, h = d.geometry(window)
+    pixels = grab(d.env, x, y, w, h)
+    if screenshots:
+        write_png(os.path.join(screenshots, name), pixels)
+    found = glyphs(pixels)
+    boxes = sum(1 for glyph in found if missing_glyph(glyph))
+    d.check("%s: its text drawn, not boxes" % what, len(found) >= least and boxes == 0,
+            "%d glyphs, %d boxes" % (len(found), boxes))
+
+
+def installer_pages(d, setup, screenshots):
+    """The installer's pages, one after another (the files' page goes on to the
+    last by itself), and the uninstaller's as far as its choice of what to
+    remove (then cancelled): each drawn in Chinese. Whatever is left open when
+    a page does not come is ended, so that the rest of the test goes on."""
+    def walk(caption, pages):
+        for page, key, ready in pages:
+            window = wait_for(lambda: ready() and d.window_titled(r".* " + caption, regex=True), timeout=90)
+            if not window:
+                d.check("%s %s page" % (caption, page), False, "no window")
+                return False
+            time.sleep(2)  # drawn
+            check_drawn(d, "%s %s page" % (caption, page), window, screenshots, "%s-%s.png" % (caption, page), 8)
+            d.keys(window, key)
+        return True
+
+    now = lambda: True
+    folder = d.user_folder("AppData", "Local", "Programs", "Brevandil")
+    d.start(["wine", setup], stderr=subprocess.DEVNULL)
+    try:
+        # The last page comes by itself once the files are copied, the
+        # uninstaller last of them.
+        def copied():
+            if not os.path.exists(os.path.join(folder, "uninstall.exe")):
+                return False
+            time.sleep(3)
+            return True
+
+        if not walk("安装", (("welcome", "Return", now), ("folder", "Return", now), ("finish", "Return", copied))):
+            return
+        # Its last page runs the program: closed again.
+        program = wait_for(lambda: d.window_titled(TITLE), timeout=60)
+        d.check("the installer's last page runs the program", bool(program), program)
+        if program:
+            d.close_window(program)
+            wait_for(lambda: not d.window_titled(TITLE), 20)
+        d.run(["wineserver", "-w"], timeout=60)
+        d.start(["wine", os.path.join(folder, "uninstall.exe")], stderr=subprocess.DEVNULL)
+        if walk("卸载", (("confirm", "Return", now), ("components", "Escape", now))):
+            # Leaving asks first: yes.
+            time.sleep(1)
+            d.run(["xdotool", "key", "Return"], check=False)
+    finally:
+        d.run(["wineserver", "-k"], check=False)
+        d.run(["wineserver", "-w"], timeout=60, check=False)
+
+
+def save_dialog(d, window, screenshots):
+    """导出组成表… from the full text's menu: what to export (the category at the
+    caret, 组成表, with pinyin: as it opens), then the save dialog, its
+    suggested name read back from the clipboard as the user would copy it;
+    each drawn with its Chinese; then cancelled."""
+    d.click(window, 130, 84)
+    d.click(window, 400, 200)
+    # The menu key's menu, its third item from the end.
+    d.keys(window, "shift+F10", "Up", "Up", "Up", "Return")
+    sheet = wait_for(lambda: d.window_titled("导出组成表"), timeout=30)
+    d.check("导出组成表… asks what to export", bool(sheet), sheet)
+    if not sheet:
+        return
+    time.sleep(2)
+    check_drawn(d, "what to export", sheet, screenshots, "export-choice.png", 20)
+    d.keys(sheet, "Return")
+    dialog = wait_for(lambda: (lambda w: w if w and w != sheet else None)(d.window_titled("导出组成表")), timeout=30)
+    d.check("then the save dialog", bool(dialog), dialog)
+    if not dialog:
+        return
+    time.sleep(2)
+    check_drawn(d, "the save dialog", dialog, screenshots, "save-dialog.png", 20)
+    d.keys(dialog, "ctrl+a", "ctrl+c")
+    name = wait_for(lambda: clipboard(d.env), timeout=5)
+    d.check("its suggested name says what the file holds", name == "组成表-补益之剂-注音.html", name)
+    d.keys(dialog, "Escape")
+    wait_for(lambda: not d.window_titled("导出组成表"), timeout=10)
 
 
 def check_window(d, window, scale, screenshots):
@@ -166,6 +306,7 @@ def main():
         raise Failure("no installer in dist/: windows/build.sh writes it")
     with WineDesktop(build) as d:
         d.bring_up()
+        installer_pages(d, setups[-1], screenshots)
         d.wine([setups[-1], "/S"])
         folder = d.user_folder("AppData", "Local", "Programs", "Brevandil")
         shortcut = d.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
@@ -178,6 +319,7 @@ def main():
 
         proc, window = d.launch_from_shortcut(shortcut)
         check_window(d, window, 1, screenshots)
+        save_dialog(d, window, screenshots)
 
         d.click(window, 391 + 37, 548 + 12)
         opened = wait_for(lambda: os.path.exists(d.opened) and open(d.opened).read().split(), timeout=20)

@@ -55,7 +55,9 @@ class Session:
 
     # -- commands and checks ---------------------------------------------
     def run(self, cmd, env=None, check=True, timeout=20):
-        out = subprocess.run(cmd, env=env or self.env, capture_output=True, text=True, timeout=timeout)
+        # (What a Windows program prints under a Chinese locale is not UTF-8.)
+        out = subprocess.run(cmd, env=env or self.env, capture_output=True, text=True, errors="replace",
+                             timeout=timeout)
         if check and out.returncode != 0:
             raise Failure("%s failed: %s" % (" ".join(cmd), out.stderr.strip()))
         return out.stdout
