@@ -7,6 +7,7 @@
 #include <QString>
 
 class DrillPane;
+class QLineEdit;
 namespace Composition {
 class Placement;
 }
@@ -19,6 +20,8 @@ public:
     virtual bool Sync() = 0;
     // Everything shown again as the session has it.
     virtual void Show() = 0;
+    // Turns to the text's formula `formula`, and shows it.
+    virtual void Load(int formula) = 0;
     // After the session turned to a formula, or to the same one anew: its
     // drill set up, nothing of before kept.
     virtual void Turned() = 0;
@@ -33,6 +36,10 @@ public:
     virtual bool Placed(const Composition::Placement &placement) const = 0;
     // `typed` in simplified characters.
     virtual QString Simplified(const QString &typed) = 0;
+    // The field that typing goes to: the verse's, or the drill's.
+    virtual QLineEdit *ActiveField() const = 0;
+    // The verse's zoom, and the drills', in percent.
+    virtual int ZoomPercent() const = 0;
 
     // The ratings: shown, the focus on the suggested one, what is said of
     // them once they are due, the last one taken back.

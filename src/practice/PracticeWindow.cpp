@@ -2,13 +2,12 @@
 
 #include "Announcer.h"
 #include "Placement.h"
+#include "PracticeButton.h"
 #include "TextZoom.h"
 #include "ToolWindow.h"
 #include "Tracker.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,58 +22,8 @@
 
 namespace {
 
-// A drill's button as a screen reader meets it: one of three choices, a
-// radio button checked or not (a checkable push button is a check box to
-// it), pressed by its action.
-class DrillChoice : public QAccessibleWidget
-{
-public:
-    explicit DrillChoice(QWidget *button)
-        : QAccessibleWidget(button, QAccessible::RadioButton)
-    {
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = Button()->isChecked();
-        return state;
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction())
-            Button()->click();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-
-private:
-    QAbstractButton *Button() const { return static_cast<QAbstractButton *>(widget()); }
-};
-
-QAccessibleInterface *DrillChoices(const QString &, QObject *object)
-{
-    if (object->objectName().startsWith(QLatin1String("PracticeKind")) && qobject_cast<QPushButton *>(object)
-        && object->objectName().size() == int(std::size("PracticeKind1")) - 1)
-        return new DrillChoice(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
-
-// The store's settings that keep the drill chosen.
-const QString DrillKey = QStringLiteral("practice_drill"), ClozeKey = QStringLiteral("practice_cloze");
-
 // Typed text beyond this is compared as it stands, not converted first.
 constexpr qsizetype MaxConverted = 1024;
-
-QPushButton *Button(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setAutoDefault(false); // Enter belongs to the field
-    button->setAccessibleName(text);
-    return button;
-}
 
 } // namespace
 
@@ -86,13 +35,13 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     , title_(new QLabel(this))
     , place_(new QLabel(this))
     , notice_(new QLabel(this))
-    , nearest_(Button(QString(), this))
+    , nearest_(PracticeButton(QString(), this))
     , sessionCount_(new QLabel(this))
-    , previous_(Button(QStringLiteral("上一方"), this))
-    , next_(Button(QStringLiteral("下一方"), this))
+    , previous_(PracticeButton(QStringLiteral("上一方"), this))
+    , next_(PracticeButton(QStringLiteral("下一方"), this))
     , queueLeft_(new QLabel(this))
     , recording_(new QLabel(this))
-    , record_(Button(QStringLiteral("开启进度记录"), this))
+    , record_(PracticeButton(QStringLiteral("开启进度记录"), this))
     , saveError_(new QLabel(this))
     , announcer_(new Announcer(this))
 {
@@ -121,70 +70,13 @@ PracticeWindow::PracticeWindow(QWidget *owner, QPlainTextEdit *text, Progress::T
     saveError_->setWordWrap(true);
     saveError_->hide();
 
-    // What is recalled: three buttons, each with its key. Outside the Tab
-    // order, as a toolbar's are, so that Tab walks the practice itself.
-    auto *kinds = new QHBoxLayout;
-    auto *kindGroup = new QButtonGroup(this);
-    static const bool choices = (QAccessible::installFactory(DrillChoices), true);
-    Q_UNUSED(choices);
-    for (const Progress::Kind kind : Progress::Kinds) {
-        const int number = int(kind) + 1;
-        auto *button = Button(Progress::KindTitle(kind), this);
-        button->setObjectName(QStringLiteral("PracticeKind%1").arg(number));
-        button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(Progress::KindTitle(kind)).arg(number));
-        button->setAccessibleName(Progress::KindTitle(kind));
-        button->setAccessibleDescription(QStringLiteral("%1 之 %2，Ctrl+%2").arg(std::size(Progress::Kinds)).arg(number));
-        // One asked for while the button was being made is a push button's.
-        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(button);
-            made && made->role() != QAccessible::RadioButton)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        kindGroup->addButton(button);
-        kinds->addWidget(button);
-        kindButtons_ << button;
-        connect(button, &QPushButton::clicked, this, [this, kind] { SetKind(kind); });
-        auto *key = new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + number)), this);
-        key->setObjectName(QStringLiteral("PracticeKindKey%1").arg(number));
-        connect(key, &QShortcut::activated, this, [this, kind] { SetKind(kind); });
-    }
-    clozeButton_ = Button(QStringLiteral("填空"), this);
-    clozeButton_->setObjectName(QStringLiteral("PracticeCloze"));
-    clozeButton_->setCheckable(true);
-    clozeButton_->setFocusPolicy(Qt::NoFocus);
-    clozeButton_->setToolTip(QStringLiteral("在诗句中填出药名 (Ctrl+K)"));
-    clozeButton_->setAccessibleDescription(QStringLiteral("Ctrl+K"));
-    connect(clozeButton_, &QPushButton::clicked, this, [this](bool on) { SetCloze(on); });
-    auto *clozeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
-    clozeKey->setObjectName(QStringLiteral("PracticeClozeKey"));
-    connect(clozeKey, &QShortcut::activated, this, [this] {
-        if (session_.Kind() == Progress::Kind::Composition && clozeButton_->isEnabled())
-            SetCloze(!session_.Cloze());
-    });
-    kinds->addStretch(1);
-    kinds->addWidget(clozeButton_);
     verse_ = new VerseView(session_, *this, text_, this);
-    drill_ = new DrillPane(this);
-    drill_->hide();
-    drill_->Field()->installEventFilter(this);
-    // What the drill did, then, once it is done, that a rating is due.
-    connect(drill_, &DrillPane::Said, this, [this](const QString &said) { Announce(said + RateNow()); });
-    // Each drill checked counts in the sitting's, as lines typed do.
-    connect(drill_, &DrillPane::Checked, this, [this](int asked, int right) { session_.CountDrill(asked, right); });
-    connect(drill_, &DrillPane::Changed, this, [this] {
-        Show();
-        if (drill_->Done())
-            FocusRating();
-        else if (drill_->Field()->isVisible())
-            drill_->Field()->setFocus();
-    });
-    // The drill last chosen, kept with the progress.
-    session_.Choose(Progress::KindNamed(progress_->Setting(DrillKey)).value_or(Progress::Kind::Verse));
-    session_.SetCloze(progress_->Setting(ClozeKey) == QStringLiteral("1"));
+    drillChoice_ = new DrillChoice(session_, progress_, *this, text_, this);
+    drill_ = drillChoice_->Pane();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
-    layout->addLayout(kinds);
+    layout->addLayout(drillChoice_->Row());
     layout->addWidget(queueLeft_);
     layout->addWidget(title_);
     layout->addWidget(place_);
@@ -310,60 +202,6 @@ QStringList PracticeWindow::QueueLeft() const
     return keys;
 }
 
-void PracticeWindow::SetKind(Progress::Kind kind)
-{
-    // Today's review shows each card in its own drill.
-    if (kind == session_.Kind() || !session_.Choose(kind))
-        return;
-    progress_->SetSetting(DrillKey, Progress::KindName(kind));
-    if (!Sync()) {
-        Show();
-        return;
-    }
-    Load(session_.Formula());
-    if (!isVisible())
-        return; // said as the window opens
-    ActiveField()->setFocus();
-    Announce(Progress::KindTitle(kind) + u'：' + Heading() + u'。'
-             + (kind == Progress::Kind::Verse ? verse_->Field()->placeholderText() : drill_->Prompt()) + DrillClue());
-}
-
-void PracticeWindow::SetCloze(bool cloze)
-{
-    if (cloze == session_.Cloze())
-        return;
-    session_.SetCloze(cloze);
-    progress_->SetSetting(ClozeKey, cloze ? QStringLiteral("1") : QStringLiteral("0"));
-    if (session_.Kind() != Progress::Kind::Composition || !Sync()) {
-        Show();
-        return;
-    }
-    LoadDrill();
-    Show();
-    ActiveField()->setFocus();
-    Announce((drill_->Cloze() ? QStringLiteral("填空：") : QStringLiteral("组成：")) + drill_->Prompt() + DrillClue());
-}
-
-void PracticeWindow::LoadDrill()
-{
-    if (session_.Kind() == Progress::Kind::Verse || !session_.Showing()) {
-        drill_->Clear();
-        return;
-    }
-    const Composition::Placement &placement = Composition::PlacementOf(text_->document());
-    const int formula = session_.Formula();
-    QStringList lines;
-    for (const Practice::Line &line : session_.Lines())
-        lines << line.text;
-    if (!Placed(placement)) {
-        drill_->Clear();
-        return;
-    }
-    drill_->Load(placement, formula, session_.Derived(), lines, session_.Kind(), session_.Cloze(),
-                 [this](const QString &typed) { return Simplified(typed); });
-    drill_->SetZoom(ZoomPercent());
-}
-
 bool PracticeWindow::Placed(const Composition::Placement &placement) const
 {
     const TextIndex::Index &placed = placement.Index();
@@ -375,7 +213,7 @@ void PracticeWindow::Turned()
 {
     // Nothing asked for or typed on the formula before stays.
     verse_->Turned();
-    LoadDrill();
+    drillChoice_->Load();
 }
 
 QString PracticeWindow::Simplified(const QString &typed)
@@ -394,11 +232,6 @@ QLineEdit *PracticeWindow::ActiveField() const
     return session_.Kind() == Progress::Kind::Verse ? verse_->Field() : drill_->Field();
 }
 
-QString PracticeWindow::Key() const
-{
-    return session_.Key();
-}
-
 bool PracticeWindow::Complete() const
 {
     if (session_.Kind() != Progress::Kind::Verse)
@@ -411,16 +244,6 @@ int PracticeWindow::SuggestedRating() const
     return session_.Kind() != Progress::Kind::Verse ? drill_->Suggested() : session_.VerseSuggested();
 }
 
-void PracticeWindow::Rate(int rating)
-{
-    ratingBar_->Rate(rating);
-}
-
-void PracticeWindow::UndoRating()
-{
-    ratingBar_->Undo();
-}
-
 void PracticeWindow::FocusOnward()
 {
     if (ActiveField()->isVisible() && ActiveField()->isEnabled())
@@ -428,7 +251,6 @@ void PracticeWindow::FocusOnward()
     else
         next_->setFocus();
 }
-
 
 void PracticeWindow::Restored()
 {
@@ -486,7 +308,7 @@ bool PracticeWindow::Sync()
         session_.TextChanged();
     const bool showing = session_.Sync(&changed);
     if (stale && (changed || !drill_->Ready()))
-        LoadDrill();
+        drillChoice_->Load();
     if (stale)
         Show();
     return showing;
@@ -497,11 +319,6 @@ void PracticeWindow::Load(int formula)
     session_.Load(formula);
     Turned();
     Show();
-}
-
-QStringList PracticeWindow::Lines() const
-{
-    return verse_->Lines();
 }
 
 void PracticeWindow::Show()
@@ -538,15 +355,7 @@ void PracticeWindow::Show()
     setWindowTitle(named ? QStringLiteral("%1：%2").arg(kindTitle, session_.Name()) : kindTitle);
     setAccessibleName(windowTitle());
     title_->setAccessibleName(named ? QStringLiteral("方名：%1").arg(session_.Name()) : QStringLiteral("方名"));
-    for (const Progress::Kind kind : Progress::Kinds) {
-        QPushButton *button = kindButtons_[int(kind)];
-        button->setChecked(kind == session_.Kind());
-        // Today's review shows each card in its own drill: its button stays
-        // pressed in, the others cannot be chosen.
-        button->setEnabled(!session_.InQueue() || kind == session_.Kind());
-    }
-    clozeButton_->setVisible(session_.Kind() == Progress::Kind::Composition);
-    clozeButton_->setChecked(session_.Cloze());
+    drillChoice_->Show();
     verse_->setVisible(verse);
     drill_->setVisible(!verse && showing);
     const QString place = session_.Place();
@@ -588,21 +397,6 @@ void PracticeWindow::Show()
     queueLeft_->setVisible(session_.InQueue());
 }
 
-void PracticeWindow::RevealNext()
-{
-    verse_->RevealNext();
-}
-
-void PracticeWindow::RevealAll(bool shown)
-{
-    verse_->RevealAll(shown);
-}
-
-void PracticeWindow::ShowFirsts()
-{
-    verse_->ShowFirsts();
-}
-
 void PracticeWindow::Step(int direction)
 {
     // PgDn and PgUp in a field leave the keyboard there, in the field of
@@ -629,11 +423,6 @@ void PracticeWindow::GoToNearest()
         ActiveField()->setFocus();
         Announce(Heading() + DrillClue());
     }
-}
-
-void PracticeWindow::CheckTyped()
-{
-    verse_->CheckTyped();
 }
 
 QString PracticeWindow::Clue() const
@@ -718,29 +507,4 @@ void PracticeWindow::hideEvent(QHideEvent *event)
 int PracticeWindow::ZoomPercent() const
 {
     return TextZoom::Steps[zoomStep_];
-}
-
-bool PracticeWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == drill_->Field() && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool empty = drill_->Field()->text().isEmpty();
-        // As in the verse's field: Space in an empty one shows the next gap,
-        // Ctrl+Z in an empty one takes back the last rating, Enter checks.
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && empty && drill_->Cloze()) {
-            if (Sync())
-                drill_->GiveGap();
-            return true;
-        }
-        if (key->matches(QKeySequence::Undo) && empty) {
-            UndoRating();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (Sync())
-                drill_->Enter();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "RatingBar.h"
 
 #include "DrillPane.h"
+#include "PracticeButton.h"
 #include "PracticeHost.h"
 #include "Tracker.h"
 
@@ -26,10 +27,8 @@ RatingBar::RatingBar(Practice::Session &session, Progress::Tracker *progress, Pr
     , sameDay_(new QLabel(this))
     , undoRow_(new QWidget(this))
     , lastRated_(new QLabel(undoRow_))
-    , undo_(new QPushButton(QStringLiteral("撤销评分"), undoRow_))
+    , undo_(PracticeButton(QStringLiteral("撤销评分"), undoRow_))
 {
-    undo_->setAutoDefault(false); // Enter belongs to the field
-    undo_->setAccessibleName(undo_->text());
     // The four ratings, in place of the field once every line is shown.
     ratings_->setObjectName(QStringLiteral("PracticeRatings"));
     auto *ratingRow = new QHBoxLayout(ratings_);

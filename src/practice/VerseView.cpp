@@ -2,6 +2,7 @@
 
 #include "PracticeHost.h"
 #include "Placement.h"
+#include "PracticeButton.h"
 #include "Readings.h"
 #include "Recitation.h"
 #include "ToolWindow.h"
@@ -124,14 +125,6 @@ QString WithReadings(QStringView line, const QList<Cell> &cells, bool hint, int 
     return html;
 }
 
-QPushButton *Button(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setAutoDefault(false); // Enter belongs to the field
-    button->setAccessibleName(text);
-    return button;
-}
-
 } // namespace
 
 VerseView::VerseView(Practice::Session &session, PracticeHost &host, QPlainTextEdit *text, QWidget *parent)
@@ -144,10 +137,10 @@ VerseView::VerseView(Practice::Session &session, PracticeHost &host, QPlainTextE
     , legend_(new QLabel(this))
     , composition_(new QLabel(this))
     // In the window's row of buttons.
-    , reveal_(Button(QStringLiteral("下一句"), parent))
-    , showAll_(Button(QStringLiteral("全部显示"), parent))
-    , hideAll_(Button(QStringLiteral("全部隐藏"), parent))
-    , pinyin_(Button(QStringLiteral("拼音(&P)"), parent))
+    , reveal_(PracticeButton(QStringLiteral("下一句"), parent))
+    , showAll_(PracticeButton(QStringLiteral("全部显示"), parent))
+    , hideAll_(PracticeButton(QStringLiteral("全部隐藏"), parent))
+    , pinyin_(PracticeButton(QStringLiteral("拼音(&P)"), parent))
 {
     auto *lines = new QWidget;
     lines->setObjectName(QStringLiteral("PracticeLines"));
