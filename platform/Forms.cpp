@@ -15,6 +15,11 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 TApplication *Application = nullptr;
 
@@ -387,10 +392,48 @@ void TApplication::Adopt(TForm *form)
     }
 }
 
+#if defined(__GLIBC__)
+namespace {
+
+// Start-up frees much of what it makes on its way (the resources' and the
+// style sheet's texts as read and parsed, the text boxes' first layouts):
+// once the main form has been painted and the event loop is idle, the free
+// memory goes back to the system instead of staying in the process.
+class TrimAfterFirstPaint : public QObject
+{
+public:
+    explicit TrimAfterFirstPaint(QWidget *form)
+        : QObject(form)
+    {
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                malloc_trim(0);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+#endif
+
 int TApplication::Run()
 {
     if (!mainForm_)
         return 0;
+#if defined(__GLIBC__)
+    new TrimAfterFirstPaint(mainForm_);
+#endif
     mainForm_->show();
     return QApplication::exec();
 }
+
+// The meta-object code with the code of its classes: start-up runs both.
+#include "moc_Forms.cpp"

@@ -60,3 +60,6 @@ void TListBox::mouseReleaseEvent(QMouseEvent *event)
         emit OnClick();
     changedWhilePressed_ = false;
 }
+
+// The meta-object code with the code of its classes: start-up runs both.
+#include "moc_StdCtrls.cpp"

@@ -96,3 +96,6 @@ void TForm1::ListBox1Click()
     Memo2->ensureCursorVisible();
     Memo2->setFocus();
 }
+
+// The meta-object code with the code of its classes: start-up runs both.
+#include "moc_Unit1.cpp"

@@ -100,7 +100,8 @@ void ToolPlaces::SetStore(Store store)
 
 void ToolPlaces::StoreAvailable()
 {
-    if (!store_.available || !store_.available())
+    // Nothing to write, nothing to ask: at start-up, no look for the store.
+    if (unwritten_.isEmpty() || !store_.available || !store_.available())
         return;
     for (const QString &key : std::as_const(unwritten_))
         store_.write(key, places_.value(key));
