@@ -32,8 +32,9 @@ def rooms(source):
         with open(path, encoding="utf-8") as text:
             for header in INCLUDE.findall(text.read()):
                 name = os.path.basename(header)
-                # Made by the build: the tables beside their headers, the form's.
-                if name.startswith("ui_") or name.endswith(".moc"):
+                # Made by the build: the tables beside their headers, the form's,
+                # the meta-object code.
+                if name.startswith(("ui_", "moc_")) or name.endswith(".moc"):
                     continue
                 found = where.get(name)
                 if not found:
