@@ -108,6 +108,10 @@ ReaderTools::ReaderTools(TForm1 *form)
 ReaderTools::~ReaderTools()
 {
     places_->KeepAll();
+    // The sync link tells the tracker to the last that sharing ends: it goes
+    // before the tracker, which was made before it.
+    delete link_;
+    link_ = nullptr;
 }
 
 void ReaderTools::OpenHerbIndex()
