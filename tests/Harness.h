@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 struct Reader
@@ -43,6 +45,34 @@ struct Reader
             Form1->show();
             QApplication::setActiveWindow(Form1);
         }
+    }
+
+    ~Reader()
+    {
+        // A line edit's clear button fades in or out (160 ms) by an animation
+        // that has no parent and deletes itself when it ends: those running
+        // end while the application still runs, as they would for a user.
+        const auto clearButtons = [] {
+            QList<QWidget *> buttons;
+            const QList<QWidget *> widgets = QApplication::allWidgets();
+            for (QWidget *widget : widgets)
+                if (widget->inherits("QLineEditIconButton"))
+                    buttons << widget;
+            return buttons;
+        };
+        if (clearButtons().isEmpty())
+            return;
+        QTest::qWait(250);
+        // One that began its fade meanwhile: until it ends.
+        const bool settled = QTest::qWaitFor([&clearButtons] {
+            const QList<QWidget *> buttons = clearButtons();
+            return std::none_of(buttons.cbegin(), buttons.cend(), [](QWidget *button) {
+                const qreal opacity = button->property("opacity").toReal();
+                return opacity > 0 && opacity < 1;
+            });
+        }, 1000);
+        Q_UNUSED(settled); // (if not, the leak checker says so)
+        QTest::qWait(50);
     }
 };
 
