@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Start-up time and memory of the reader against two floors, a bare Qt window
-(floor) and a bare Qt window with one text box showing the introduction in the
-reader's face and size (textfloor), and, optionally, other programs a user
-might open the same text in (or another build of the reader).
+"""Start-up time and memory of the reader against three floors, a bare Qt window
+(floor), a bare Qt window with one text box showing the introduction in the
+reader's face and size (textfloor) and the reader's main window built from its
+description with nothing wired to it (formfloor), and, optionally, other
+programs a user might open the same text in (or another build of the reader).
 
 Usage: startup.py [--runs N] BUILD-DIR [--peer NAME=COMMAND ...]
   e.g. startup.py build --peer "featherpad=featherpad content/fulltext.txt"
@@ -114,6 +115,7 @@ def main():
     build = os.path.abspath(args.build)
     programs = [("floor", [os.path.join(build, "bench", "bench_floor")]),
                 ("textfloor", [os.path.join(build, "bench", "bench_textfloor")]),
+                ("formfloor", [os.path.join(build, "bench", "bench_formfloor")]),
                 ("reader", [os.path.join(build, "brevandil")])]
     for peer in args.peer:
         name, _, command = peer.partition("=")
@@ -139,9 +141,10 @@ def main():
         print("%-10s %11.1f ms %11.1f MB %13.1f MB %11.1f MB %9d of %5d KB %13d KB" % (
             name, median(name, "ms"), median(name, "rss"), median(name, "rss1s"), median(name, "hwm1s"),
             median(name, "own"), size, median(name, "dirty")))
-    for floor in ("floor", "textfloor"):
+    floors = ("floor", "textfloor", "formfloor")
+    for floor in floors:
         floor_ms, floor_rss = median(floor, "ms"), median(floor, "rss1s")
-        for name, _ in programs[2:]:
+        for name, _ in programs[floors.index(floor) + 1:]:
             print("%s / %s: start-to-map %.2f x, RSS after 1 s %+.1f MB" % (
                 name, floor, median(name, "ms") / floor_ms, median(name, "rss1s") - floor_rss))
 
