@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <functional>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -53,25 +55,32 @@ Qt::WindowFlags BorderFlags(const QString &icons)
     return flags;
 }
 
-// Puts a text box's caret at the start of its text when the box is first
-// shown. Until then the box need not lay out any of its text.
-class CaretToStartOnShow : public QObject
+// Runs an action the first time an object receives an event of one type, and
+// then goes: a filter that waits for one event costs nothing afterwards.
+class OnFirstEvent : public QObject
 {
 public:
-    explicit CaretToStartOnShow(QPlainTextEdit *edit)
-        : QObject(edit)
+    OnFirstEvent(QObject *target, QEvent::Type type, std::function<void()> action)
+        : QObject(target)
+        , type_(type)
+        , action_(std::move(action))
     {
-        edit->installEventFilter(this);
+        target->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            static_cast<QPlainTextEdit *>(watched)->moveCursor(QTextCursor::Start);
+        if (event->type() == type_) {
+            watched->removeEventFilter(this);
+            action_();
             deleteLater();
         }
         return false;
     }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> action_;
 };
 
 // Gives a text box its text the way the document takes it, without the box
@@ -81,7 +90,9 @@ void LoadLines(QPlainTextEdit *edit, const QString &text)
     QTextDocument *document = edit->document();
     document->setPlainText(text);
     document->setModified(false);
-    new CaretToStartOnShow(edit);
+    // The caret at the start of the text when the box is first shown; until
+    // then the box need not lay out any of its text.
+    new OnFirstEvent(edit, QEvent::Show, [edit] { edit->moveCursor(QTextCursor::Start); });
 }
 
 // A text box paints its selection with the inactive colours while it lacks the
@@ -392,44 +403,16 @@ void TApplication::Adopt(TForm *form)
     }
 }
 
-#if defined(__GLIBC__)
-namespace {
-
-// Start-up frees much of what it makes on its way (the resources' and the
-// style sheet's texts as read and parsed, the text boxes' first layouts):
-// once the main form has been painted and the event loop is idle, the free
-// memory goes back to the system instead of staying in the process.
-class TrimAfterFirstPaint : public QObject
-{
-public:
-    explicit TrimAfterFirstPaint(QWidget *form)
-        : QObject(form)
-    {
-        form->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                malloc_trim(0);
-                deleteLater();
-            });
-        }
-        return false;
-    }
-};
-
-} // namespace
-#endif
-
 int TApplication::Run()
 {
     if (!mainForm_)
         return 0;
 #if defined(__GLIBC__)
-    new TrimAfterFirstPaint(mainForm_);
+    // Start-up frees much of what it makes on its way (the resources' and the
+    // style sheet's texts as read and parsed, the text boxes' first layouts):
+    // once the main form has been painted and the event loop is idle, the
+    // free memory goes back to the system instead of staying in the process.
+    new OnFirstEvent(mainForm_, QEvent::Paint, [] { QTimer::singleShot(0, qApp, [] { malloc_trim(0); }); });
 #endif
     mainForm_->show();
     return QApplication::exec();
